@@ -1,0 +1,3 @@
+#include "app/VandrelApplication.h"
+
+START_JUCE_APPLICATION (VandrelApplication)

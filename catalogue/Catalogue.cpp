@@ -1,0 +1,114 @@
+#include "catalogue/Catalogue.h"
+
+namespace ovra
+{
+
+namespace
+{
+    /** Where a format's bundles live, relative to the system root and to the home folder. */
+    struct Format
+    {
+        const char* label;
+        const char* folder;
+        const char* suffix;
+    };
+
+    // The label order here is the order of every result.
+    constexpr Format formats[] {
+        { "APP",  "Applications",                   ".app" },
+        { "VST3", "Library/Audio/Plug-Ins/VST3",       ".vst3" },
+        { "AU",   "Library/Audio/Plug-Ins/Components", ".component" },
+        { "CLAP", "Library/Audio/Plug-Ins/CLAP",       ".clap" },
+    };
+
+    bool counts (const juce::File& candidate)
+    {
+        // exists() asks the operating system, which follows symbolic links: a dangling link is absent.
+        return candidate.getFullPathName().isNotEmpty() && candidate.exists();
+    }
+}
+
+bool operator== (const State& a, const State& b)   { return a.parts == b.parts; }
+bool operator!= (const State& a, const State& b)   { return ! (a == b); }
+
+const std::vector<Product>& products()
+{
+    static const std::vector<Product> list {
+        { "OVRA",          {} },
+        { "OVRA ECHO",     {} },
+        { "OVRA DRIFT",    {} },
+        { "OVRA PRISM",    {} },
+        { "OVRA TIDE",     {} },
+        { "OVRA LANTERN",  {} },
+        { "OVRA ANVIL",    {} },
+        { "OVRA HARBOR",   {} },
+        { "OVRA CHORUS",   { "OVRA CHORUS FX" } },
+        { "OVRA GRAVEL",   {} },
+        { "OVRA VELVET",   {} },
+        { "OVRA COMPASS",  {} },
+        { "OVRA EMBER",    {} },
+        { "OVRA GLACIER",  {} },
+        { "OVRA MERIDIAN", {} },
+        { "OVRA PULSE",    {} },
+        { "OVRA QUARTZ",   {} },
+        { "OVRA RIPPLE",   {} },
+        { "OVRA SHIMMER",  {} },
+        { "OVRA TEMPEST",  {} },
+        { "OVRA UMBRA",    {} },
+        { "OVRA VERTEX",   {} },
+        { "OVRA WHISPER",  {} },
+        { "OVRA ZENITH",   {} },
+        { "OVRA BELLOWS",  {} },
+        { "OVRA CASCADE",  {} },
+        { "OVRA DYNAMO",   {} },
+        { "OVRA FURNACE",  {} },
+        { "OVRA HALCYON",  {} },
+        { "OVRA MONOLITH", {} },
+        { "OVRA SPECTRUM", {} },
+    };
+
+    return list;
+}
+
+juce::StringArray installedParts (const Product& product)
+{
+    return installedParts (product,
+                           juce::File ("/"),
+                           juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
+
+juce::StringArray installedParts (const Product& product, const juce::File& systemRoot, const juce::File& home)
+{
+    juce::StringArray names (product.name);
+    names.addArray (product.aliases);
+
+    juce::StringArray result;
+
+    for (const auto& format : formats)
+    {
+        for (const auto& name : names)
+        {
+            const auto bundle = name + format.suffix;
+            const auto systemCandidate = systemRoot.getChildFile (format.folder).getChildFile (bundle);
+            const auto userCandidate   = home.getChildFile (format.folder).getChildFile (bundle);
+
+            // Both candidates are always tested: the scan costs the same whatever is installed.
+            const auto inSystem = counts (systemCandidate);
+            const auto inUser   = counts (userCandidate);
+
+            if (inSystem || inUser)
+                result.addIfNotAlreadyThere (format.label);
+        }
+    }
+
+    return result;
+}
+
+State stateOf (const Product& product)
+{
+    State state;
+    state.parts = installedParts (product);
+    return state;
+}
+
+} // namespace ovra
