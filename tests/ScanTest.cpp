@@ -33,7 +33,7 @@ namespace
         const char* what;
         juce::String productName;
         std::function<void (const Installation&)> prepare;
-        juce::StringArray expected;
+        std::vector<const char*> expected;      // plain strings: the table outlives the framework's leak checks
     };
 
     const ScanCase scanCases[] {
@@ -133,7 +133,7 @@ TEST_P (Scan, FindsTheInstalledFormats)
     c.prepare (installation);
 
     EXPECT_EQ (ovra::installedParts (product (c.productName), installation.systemRoot(), installation.home()),
-               c.expected);
+               juce::StringArray (c.expected.data(), (int) c.expected.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, Scan, ::testing::ValuesIn (scanCases), ovra::test::ByIndex());

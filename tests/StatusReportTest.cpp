@@ -13,7 +13,7 @@ namespace
     struct LineCase
     {
         const char* name;
-        juce::StringArray parts;
+        std::vector<const char*> parts;     // plain strings: the table outlives the framework's leak checks
         const char* expected;
     };
 
@@ -35,7 +35,8 @@ namespace
 TEST_P (StatusLine, PadsTheNameTo16AndTheFormatsTo18)
 {
     const auto& c = GetParam();
-    EXPECT_EQ (ovra::statusLine ({ c.name, {} }, { c.parts }), juce::String (c.expected));
+    const ovra::State state { juce::StringArray (c.parts.data(), (int) c.parts.size()) };
+    EXPECT_EQ (ovra::statusLine ({ c.name, {} }, state), juce::String (c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StatusLine, ::testing::ValuesIn (lineCases), ovra::test::ByIndex());

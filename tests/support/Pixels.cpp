@@ -1,0 +1,54 @@
+#include "tests/support/Pixels.h"
+
+namespace ovra::test
+{
+
+juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& paint)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    paint (g);
+    return image;
+}
+
+juce::File savePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                          .getSiblingFile (juce::File::createLegalFileName (name) + ".png");
+    file.deleteFile();
+
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return file;
+}
+
+bool sameImages (const juce::Image& a, const juce::Image& b, const juce::String& name)
+{
+    auto same = a.getBounds() == b.getBounds();
+
+    for (int y = 0; same && y < a.getHeight(); ++y)
+        for (int x = 0; same && x < a.getWidth(); ++x)
+            same = a.getPixelAt (x, y) == b.getPixelAt (x, y);
+
+    if (! same)
+    {
+        savePng (a, name + "-a");
+        savePng (b, name + "-b");
+    }
+
+    return same;
+}
+
+int paintedPixels (const juce::Image& image)
+{
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                ++count;
+
+    return count;
+}
+
+} // namespace ovra::test
