@@ -153,25 +153,22 @@ std::vector<TextRun> RecordingContext::texts() const
             continue;
         }
 
+        // Blanks are not drawn: count those that fit in the gap. A gap of more than a few blanks is
+        // where one text ends and another, drawn separately on the same line, begins.
+        const auto blank = d.font.getStringWidthFloat (" ") * d.scale;
+        const auto blanks = previous != nullptr && blank > 0.0f ? juce::roundToInt ((d.origin.x - expectedNextX) / blank) : 0;
+
         const auto sameRun = previous != nullptr
                           && std::abs (previous->origin.y - d.origin.y) < 0.01f
                           && previous->font == d.font
                           && previous->colour == d.colour
-                          && d.origin.x > previous->origin.x;
+                          && d.origin.x > previous->origin.x
+                          && blanks <= 3;
 
         if (! sameRun)
-        {
             runs.push_back ({ {}, d.origin, d.font, d.colour });
-        }
         else
-        {
-            // The framework draws no glyph for a blank: count the blanks that fit in the gap.
-            const auto blank = d.font.getStringWidthFloat (" ") * d.scale;
-            const auto blanks = blank > 0.0f ? juce::roundToInt ((d.origin.x - expectedNextX) / blank) : 0;
-
-            for (int i = 0; i < blanks; ++i)
-                runs.back().text << ' ';
-        }
+            runs.back().text << juce::String::repeatedString (" ", blanks);
 
         runs.back().text << juce::String::charToString (d.character);
         expectedNextX = d.origin.x + d.font.getStringWidthFloat (juce::String::charToString (d.character))
