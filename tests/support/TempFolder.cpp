@@ -1,5 +1,8 @@
 #include "tests/support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace ovra::test
@@ -19,14 +22,23 @@ namespace
 }
 
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("vandrel-test", {}, false))
 {
-    folder.createDirectory();
+    // Made atomically with a random name: tests run side by side in separate processes, and two of
+    // them must never end up sharing a folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("vandrel-test-XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (pattern);
+    else
+        ADD_FAILURE() << "cannot make a temporary folder";
 }
 
 TempFolder::~TempFolder()
 {
+    if (folder == juce::File())
+        return;
+
     openUp (folder);
     folder.deleteRecursively (false);
 }
