@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace ovra::test
@@ -11,13 +12,17 @@ namespace ovra::test
 namespace
 {
     // A test may lock a folder out of reach; open every folder up again so that all of it can go.
-    void openUp (const juce::File& folder)
+    // std::filesystem rather than juce::File, which takes a socket file for a folder (S_IFSOCK shares
+    // a bit with S_IFDIR) and then fails to delete it and everything above it.
+    void openUp (const std::filesystem::path& folder)
     {
-        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+        ::chmod (folder.c_str(), 0700);
 
-        for (const auto& child : folder.findChildFiles (juce::File::findDirectories, false))
-            if (! child.isSymbolicLink())
-                openUp (child);
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator (folder, error))
+            if (entry.is_directory (error) && ! entry.is_symlink (error))
+                openUp (entry.path());
     }
 }
 
@@ -39,8 +44,11 @@ TempFolder::~TempFolder()
     if (folder == juce::File())
         return;
 
-    openUp (folder);
-    folder.deleteRecursively (false);
+    const std::filesystem::path path (folder.getFullPathName().toStdString());
+    std::error_code error;
+
+    openUp (path);
+    std::filesystem::remove_all (path, error);
 }
 
 } // namespace ovra::test

@@ -1,0 +1,465 @@
+#include "app/HandOver.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace ovra::handover
+{
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    constexpr char prefix[] = "OVRA VANDREL/";
+    constexpr size_t prefixBytes = sizeof (prefix) - 1;
+    constexpr size_t maxMessageBytes = 4096;
+
+    // How long a connection has to deliver its whole message, and how long send() may take in all.
+    constexpr auto messageDeadline = std::chrono::milliseconds (1000);
+    constexpr auto sendDeadline = std::chrono::milliseconds (1000);
+
+    // How long the thread waits in poll() before it looks whether it should stop.
+    constexpr int pollIntervalMs = 100;
+
+    // Connections read side by side, so that a silent one does not hold up the others; more wait in
+    // the socket's backlog until a place is free.
+    constexpr size_t maxConnections = 8;
+
+    /** Owns one file descriptor and closes it. */
+    class Descriptor
+    {
+    public:
+        Descriptor() = default;
+        explicit Descriptor (int descriptor) : fd (descriptor) {}
+        Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+        Descriptor& operator= (Descriptor&& other) noexcept   { std::swap (fd, other.fd); return *this; }
+        ~Descriptor()                                          { if (fd >= 0) ::close (fd); }
+
+        int get() const         { return fd; }
+        bool isValid() const    { return fd >= 0; }
+
+    private:
+        int fd = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (Descriptor)
+    };
+
+    /** Makes the folder when asked and it is missing, then says whether it is fit to hold the socket.
+        A folder that is there already is never changed, whoever made it.
+    */
+    bool folderIsPrivate (const juce::File& folder, bool createIfMissing)
+    {
+        const auto path = folder.getFullPathName();
+
+        if (createIfMissing)
+            ::mkdir (path.toRawUTF8(), 0700);   // fails harmlessly when something is there
+
+        struct stat info {};
+        return ::lstat (path.toRawUTF8(), &info) == 0 && isPrivateFolder (info.st_mode, info.st_uid, ::geteuid());
+    }
+
+    /** Fills in the socket's address; false when the path does not fit (with its terminating NUL). */
+    bool makeAddress (const juce::String& path, sockaddr_un& address)
+    {
+        address = {};
+        address.sun_family = AF_UNIX;
+
+        const auto bytes = path.getNumBytesAsUTF8();
+
+        if (bytes == 0 || bytes >= sizeof (address.sun_path))
+            return false;
+
+        std::memcpy (address.sun_path, path.toRawUTF8(), bytes);
+        return true;
+    }
+
+    Descriptor makeSocket()
+    {
+        return Descriptor { ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) };
+    }
+
+    /** One connection attempt that never blocks: 0 when connected, else the error. A Unix stream
+        socket connects at once or fails at once; EAGAIN means the listener's backlog is full.
+    */
+    int tryConnect (const Descriptor& socket, const sockaddr_un& address)
+    {
+        for (;;)
+        {
+            if (::connect (socket.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0)
+                return 0;
+
+            if (errno != EINTR)
+                return errno;
+        }
+    }
+
+    int millisecondsUntil (Clock::time_point deadline)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+        return (int) juce::jlimit<decltype (left)> (0, 1000000, left);
+    }
+
+    /** Waits until the socket is ready for these events; false when the deadline passes first. */
+    bool waitFor (const Descriptor& socket, short events, Clock::time_point deadline)
+    {
+        for (;;)
+        {
+            pollfd entry { socket.get(), events, 0 };
+            const auto ready = ::poll (&entry, 1, millisecondsUntil (deadline));
+
+            if (ready > 0)
+                return true;
+
+            if (ready == 0 || errno != EINTR)
+                return false;
+        }
+    }
+
+    bool hasSameUser (const Descriptor& connection)
+    {
+        ucred peer {};
+        socklen_t size = sizeof (peer);
+
+        return ::getsockopt (connection.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+            && peer.uid == ::geteuid();
+    }
+
+    /** False as soon as the bytes received so far cannot begin a valid message, so that such a
+        connection is dropped without waiting for the rest.
+    */
+    bool couldBecomeMessage (const std::string& bytes)
+    {
+        return bytes.size() <= maxMessageBytes
+            && bytes.find ('\0') == std::string::npos
+            && bytes.compare (0, std::min (bytes.size(), prefixBytes), prefix, std::min (bytes.size(), prefixBytes)) == 0;
+    }
+
+    /** The command line in a whole message, or nothing when the message is not of the expected form. */
+    std::optional<juce::String> commandLineIn (const std::string& bytes)
+    {
+        if (bytes.size() <= prefixBytes || ! couldBecomeMessage (bytes) || bytes.back() != '\n')
+            return {};
+
+        const auto* text = bytes.data() + prefixBytes;
+        const auto textBytes = (int) (bytes.size() - prefixBytes - 1);
+
+        if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+            return {};
+
+        return juce::String::fromUTF8 (text, textBytes);
+    }
+}
+
+//==============================================================================
+/** What the thread hands to the message thread. Shared, so that a delivery still queued when the
+    Listener goes away finds the callback alive and learns that it must not call it.
+*/
+struct Listener::Delivery
+{
+    explicit Delivery (std::function<void (const juce::String&)> callback) : onCommandLine (std::move (callback)) {}
+
+    const std::function<void (const juce::String&)> onCommandLine;
+    std::atomic<bool> listenerAlive { true };
+};
+
+//==============================================================================
+/** The listener's one thread: the only thread the application starts itself. It waits in poll() on
+    the listening socket and the open connections, at most pollIntervalMs at a time so that it sees a
+    request to stop promptly, reads what arrives without ever blocking, drops connections that break
+    the rules or overrun their deadline, and posts each valid command line to the message thread.
+*/
+class Listener::Worker : public juce::Thread
+{
+public:
+    Worker (Descriptor listeningSocket, std::shared_ptr<Delivery> deliveryToUse)
+        : juce::Thread ("hand-over"),
+          listening (std::move (listeningSocket)),
+          delivery (std::move (deliveryToUse))
+    {
+    }
+
+    ~Worker() override
+    {
+        stopThread (2000);
+    }
+
+    void run() override
+    {
+        std::vector<pollfd> entries;
+
+        while (! threadShouldExit())
+        {
+            // The open connections first, in the order of `connections`, then the listening socket
+            // while there is room for another connection.
+            entries.clear();
+
+            for (const auto& connection : connections)
+                entries.push_back ({ connection.socket.get(), POLLIN, 0 });
+
+            const auto hasRoom = connections.size() < maxConnections;
+
+            if (hasRoom)
+                entries.push_back ({ listening.get(), POLLIN, 0 });
+
+            if (::poll (entries.data(), (nfds_t) entries.size(), pollIntervalMs) < 0)
+            {
+                if (errno != EINTR)
+                    wait (pollIntervalMs);  // a failing poll() would otherwise spin
+
+                continue;
+            }
+
+            const auto now = Clock::now();
+
+            for (size_t i = 0; i < connections.size(); ++i)
+                if ((entries[i].revents != 0 && ! readFrom (connections[i])) || now >= connections[i].deadline)
+                    connections[i].socket = {};
+
+            connections.erase (std::remove_if (connections.begin(), connections.end(),
+                                               [] (const Connection& c) { return ! c.socket.isValid(); }),
+                               connections.end());
+
+            if (hasRoom && entries.back().revents != 0)
+                acceptWaiting();
+        }
+    }
+
+private:
+    struct Connection
+    {
+        Descriptor socket;
+        std::string bytes;
+        Clock::time_point deadline;
+    };
+
+    void acceptWaiting()
+    {
+        while (connections.size() < maxConnections)
+        {
+            Descriptor socket { ::accept4 (listening.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC) };
+
+            if (! socket.isValid())
+            {
+                // None left waiting, or a failure such as too many open files: then pause, since the
+                // waiting connection would wake poll() again at once.
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    wait (pollIntervalMs);
+
+                return;
+            }
+
+            // The folder already keeps other users out; the peer's credentials make sure of it.
+            if (hasSameUser (socket))
+                connections.push_back ({ std::move (socket), {}, Clock::now() + messageDeadline });
+        }
+    }
+
+    /** Reads what the connection has sent so far; false when it is finished with, delivered or dropped. */
+    bool readFrom (Connection& connection)
+    {
+        char buffer[1024];
+
+        for (;;)
+        {
+            const auto received = ::recv (connection.socket.get(), buffer, sizeof (buffer), 0);
+
+            if (received > 0)
+            {
+                connection.bytes.append (buffer, (size_t) received);
+
+                if (! couldBecomeMessage (connection.bytes))
+                    return false;
+
+                continue;
+            }
+
+            if (received == 0)
+            {
+                if (auto commandLine = commandLineIn (connection.bytes))
+                    deliver (*commandLine);
+
+                return false;
+            }
+
+            if (errno == EINTR)
+                continue;
+
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+    }
+
+    void deliver (const juce::String& commandLine)
+    {
+        juce::MessageManager::callAsync ([target = delivery, commandLine]
+        {
+            if (target->listenerAlive && target->onCommandLine != nullptr)
+                target->onCommandLine (commandLine);
+        });
+    }
+
+    Descriptor listening;
+    std::shared_ptr<Delivery> delivery;
+    std::vector<Connection> connections;
+
+    JUCE_DECLARE_NON_COPYABLE (Worker)
+};
+
+//==============================================================================
+Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine)
+    : delivery (std::make_shared<Delivery> (std::move (onCommandLine)))
+{
+    jassert (delivery->onCommandLine != nullptr);
+
+    const auto file = socketFile();
+    const auto path = file.getFullPathName();
+    sockaddr_un address;
+
+    // The length first, so that a path too long for the address leaves nothing made behind.
+    if (! makeAddress (path, address) || ! folderIsPrivate (file.getParentDirectory(), true))
+        return;
+
+    // Only the holder of the single-instance lock listens, so whatever is at the path was left by an
+    // instance that was killed, and replacing it inside our own folder is safe. Should a listener still
+    // answer there after all (EAGAIN: it answers but is busy), it keeps its socket and we do not listen.
+    auto socket = makeSocket();
+    const auto probe = makeSocket();
+
+    if (! socket.isValid() || ! probe.isValid())
+        return;
+
+    if (const auto error = tryConnect (probe, address); error == 0 || error == EAGAIN)
+        return;
+
+    ::unlink (path.toRawUTF8());
+
+    if (::bind (socket.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+        return;
+
+    // From here on the socket file is ours: remember which file it is, so that the destructor
+    // removes this one and nothing that may have replaced it.
+    struct stat info {};
+
+    if (::lstat (path.toRawUTF8(), &info) == 0)
+    {
+        socketPath = path;
+        socketDevice = info.st_dev;
+        socketInode = info.st_ino;
+    }
+
+    if (socketPath.isEmpty() || ::listen (socket.get(), (int) maxConnections) != 0)
+        return;
+
+    worker = std::make_unique<Worker> (std::move (socket), delivery);
+
+    if (! worker->startThread())
+        worker.reset();
+}
+
+Listener::~Listener()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    delivery->listenerAlive = false;
+    worker.reset();
+
+    struct stat info {};
+
+    if (socketPath.isNotEmpty()
+        && ::lstat (socketPath.toRawUTF8(), &info) == 0
+        && info.st_dev == socketDevice
+        && info.st_ino == socketInode)
+        ::unlink (socketPath.toRawUTF8());
+}
+
+bool Listener::isListening() const
+{
+    return worker != nullptr;
+}
+
+//==============================================================================
+bool send (const juce::String& commandLine)
+{
+    const auto deadline = Clock::now() + sendDeadline;
+    const auto message = prefix + commandLine + "\n";
+    const auto* bytes = message.toRawUTF8();
+    const auto size = message.getNumBytesAsUTF8();
+
+    if (size > maxMessageBytes)
+        return false;
+
+    const auto file = socketFile();
+    sockaddr_un address;
+
+    if (! folderIsPrivate (file.getParentDirectory(), false) || ! makeAddress (file.getFullPathName(), address))
+        return false;
+
+    const auto socket = makeSocket();
+
+    if (! socket.isValid())
+        return false;
+
+    // A full backlog means a busy listener: try again until the deadline. Anything else (ENOENT,
+    // ECONNREFUSED: nobody listens) is final.
+    for (;;)
+    {
+        const auto error = tryConnect (socket, address);
+
+        if (error == 0)
+            break;
+
+        if (error != EAGAIN || Clock::now() >= deadline)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    for (size_t written = 0; written < size;)
+    {
+        // MSG_NOSIGNAL: a listener that hangs up must make this fail, not kill the process with SIGPIPE.
+        const auto sent = ::send (socket.get(), bytes + written, size - written, MSG_NOSIGNAL);
+
+        if (sent > 0)
+            written += (size_t) sent;
+        else if (sent < 0 && errno == EINTR)
+            continue;
+        else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor (socket, POLLOUT, deadline))
+            continue;
+        else
+            return false;
+    }
+
+    return true;
+}
+
+juce::File socketFile()
+{
+    const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
+
+    if (runtime != nullptr && runtime[0] == '/')
+        return juce::File (juce::CharPointer_UTF8 (runtime)).getChildFile ("ovra-vandrel/handover");
+
+    // Deliberately /tmp and not the framework's temporary folder, which follows TMPDIR: the sender and
+    // the listener must find the same place whatever their environments say.
+    return juce::File ("/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover");
+}
+
+bool isPrivateFolder (mode_t mode, uid_t owner, uid_t user)
+{
+    return S_ISDIR (mode) && owner == user && (mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+} // namespace ovra::handover

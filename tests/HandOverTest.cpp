@@ -1,0 +1,743 @@
+#include "app/HandOver.h"
+
+#include "tests/support/Cases.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/TempFolder.h"
+
+#include <juce_events/juce_events.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace std::string_literals;
+using ovra::handover::Listener;
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+    using Lines = std::vector<juce::String>;
+
+    int millisecondsSince (Clock::time_point start)
+    {
+        return (int) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+    }
+
+    /** Sets an environment variable (or unsets it, for nullptr) for one test, and puts the old value
+        back afterwards.
+    */
+    class ScopedEnvironment
+    {
+    public:
+        ScopedEnvironment (const char* nameToSet, const char* value)
+            : name (nameToSet)
+        {
+            if (const auto* old = std::getenv (name))
+                previous = old;
+
+            if (value != nullptr)
+                ::setenv (name, value, 1);
+            else
+                ::unsetenv (name);
+        }
+
+        ~ScopedEnvironment()
+        {
+            if (previous.has_value())
+                ::setenv (name, previous->c_str(), 1);
+            else
+                ::unsetenv (name);
+        }
+
+    private:
+        const char* name;
+        std::optional<std::string> previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
+    };
+
+    /** The socket address of the file, or nothing when its path is too long for one. */
+    std::optional<sockaddr_un> addressOf (const juce::File& file)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+
+        const auto path = file.getFullPathName();
+
+        if ((size_t) path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
+            return std::nullopt;
+
+        std::strcpy (address.sun_path, path.toRawUTF8());
+        return address;
+    }
+
+    /** Connects or binds the socket to the file; false when that fails or the path does not fit. */
+    bool attach (int socket, const juce::File& file, int (*connectOrBind) (int, const sockaddr*, socklen_t))
+    {
+        const auto address = addressOf (file);
+        return address.has_value() && connectOrBind (socket, reinterpret_cast<const sockaddr*> (&*address), sizeof (*address)) == 0;
+    }
+
+    /** A socket of the test's own, closed when it goes. */
+    class Socket
+    {
+    public:
+        Socket() : fd (::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+        ~Socket()               { ::close (fd); }
+
+        int get() const         { return fd; }
+
+    private:
+        int fd;
+
+        JUCE_DECLARE_NON_COPYABLE (Socket)
+    };
+
+    /** A connection made by hand, to send the listener what send() never would. */
+    class Client
+    {
+    public:
+        explicit Client (const juce::File& file)
+            : connected (attach (socket.get(), file, ::connect))
+        {
+        }
+
+        bool isConnected() const    { return connected; }
+
+        /** Writes as much as the connection takes: the listener may hang up before the end. */
+        void write (const std::string& bytes)
+        {
+            for (size_t written = 0; written < bytes.size();)
+            {
+                const auto sent = ::send (socket.get(), bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
+
+                if (sent <= 0)
+                    return;
+
+                written += (size_t) sent;
+            }
+        }
+
+        /** Tells the listener that nothing more will come. */
+        void finish()               { ::shutdown (socket.get(), SHUT_WR); }
+
+        /** Waits until the listener closes the connection; false if it is still open after the time given. */
+        bool waitUntilClosed (int milliseconds)
+        {
+            const auto start = Clock::now();
+
+            for (;;)
+            {
+                pollfd entry { socket.get(), POLLIN, 0 };
+                ::poll (&entry, 1, std::max (0, milliseconds - millisecondsSince (start)));
+
+                char byte;
+                const auto received = ::recv (socket.get(), &byte, 1, 0);
+
+                if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR))
+                    return true;
+
+                if (millisecondsSince (start) >= milliseconds)
+                    return false;
+            }
+        }
+
+    private:
+        Socket socket;
+        const bool connected;
+    };
+
+    /** A socket bound at the path by the test itself, listening (but never accepting) when asked. */
+    class BoundSocket
+    {
+    public:
+        BoundSocket (const juce::File& file, std::optional<int> backlog)
+            : bound (attach (socket.get(), file, ::bind)
+                     && (! backlog.has_value() || ::listen (socket.get(), *backlog) == 0))
+        {
+        }
+
+        bool isBound() const    { return bound; }
+
+        bool hasWaitingConnection() const
+        {
+            const auto accepted = ::accept (socket.get(), nullptr, nullptr);
+
+            if (accepted < 0)
+                return false;
+
+            ::close (accepted);
+            return true;
+        }
+
+    private:
+        Socket socket;
+        const bool bound;
+    };
+
+    void makeFolder (const juce::File& folder, mode_t mode)
+    {
+        ASSERT_EQ (::mkdir (folder.getFullPathName().toRawUTF8(), 0700), 0);
+        ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), mode), 0);   // past the umask
+    }
+
+    int numberOfThreads()
+    {
+        return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    bool isRoot()
+    {
+        return ::geteuid() == 0;
+    }
+
+    /** A row of a table of cases: what it shows, and what the test takes. */
+    template <typename Value>
+    struct Case
+    {
+        const char* what;
+        Value value;
+    };
+
+    template <typename Value>
+    void PrintTo (const Case<Value>& c, std::ostream* os)      { *os << c.what; }
+
+    //==============================================================================
+    /** Each test has a runtime folder of its own, since the tests run side by side. */
+    class HandOver : public ::testing::Test
+    {
+    protected:
+        struct Delivery
+        {
+            juce::String commandLine;
+            bool onMessageThread;
+        };
+
+        std::unique_ptr<Listener> listen()
+        {
+            return std::make_unique<Listener> ([this] (const juce::String& commandLine)
+            {
+                delivered.push_back ({ commandLine, juce::MessageManager::existsAndIsCurrentThread() });
+            });
+        }
+
+        bool waitForDeliveries (size_t count, int milliseconds = 3000)
+        {
+            return ovra::test::runMessageLoopUntil ([&] { return delivered.size() >= count; }, milliseconds);
+        }
+
+        /** Sends one more message and waits for it. The listener hands messages on in the order it
+            finishes reading them, so what it took in before has been delivered by then. Returns the
+            command lines delivered before this last one.
+        */
+        Lines deliveredBeforeAFence()
+        {
+            const auto before = delivered.size();
+
+            EXPECT_TRUE (ovra::handover::send ("fence"));
+            EXPECT_TRUE (waitForDeliveries (before + 1));
+
+            Lines lines;
+
+            for (const auto& delivery : delivered)
+                lines.push_back (delivery.commandLine);
+
+            if (! lines.empty() && lines.back() == "fence")
+                lines.pop_back();
+            else
+                ADD_FAILURE() << "the fence never arrived";
+
+            return lines;
+        }
+
+        void makeChannelFolder()
+        {
+            makeFolder (channelFolder, 0700);
+        }
+
+        ovra::test::TempFolder runtime;
+        ScopedEnvironment runtimeVariable { "XDG_RUNTIME_DIR", runtime.path().getFullPathName().toRawUTF8() };
+        const juce::File socket = ovra::handover::socketFile();
+        const juce::File channelFolder = socket.getParentDirectory();
+
+        std::vector<Delivery> delivered;
+    };
+}
+
+//==============================================================================
+TEST (HandOverFolder, IsFitOnlyWhenARealFolderOfTheUserClosedToOthers)
+{
+    const uid_t user = 1000;
+
+    struct Case
+    {
+        mode_t mode;
+        uid_t owner;
+        bool fit;
+    };
+
+    const Case cases[] {
+        { S_IFDIR | 0700,   user,       true },
+        { S_IFDIR | 0300,   user,       true },     // no reading its list, but still closed to others
+        { S_IFDIR | 0700,   user + 1,   false },
+        { S_IFDIR | 0700,   0,          false },
+        { S_IFDIR | 0710,   user,       false },
+        { S_IFDIR | 0720,   user,       false },
+        { S_IFDIR | 0740,   user,       false },
+        { S_IFDIR | 0701,   user,       false },
+        { S_IFDIR | 0702,   user,       false },
+        { S_IFDIR | 0704,   user,       false },
+        { S_IFDIR | 0755,   user,       false },
+        { S_IFLNK | 0700,   user,       false },
+        { S_IFREG | 0700,   user,       false },
+        { S_IFSOCK | 0700,  user,       false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::formatted ("%o", (unsigned int) c.mode) + " owned by " + juce::String ((int) c.owner));
+        EXPECT_EQ (ovra::handover::isPrivateFolder (c.mode, c.owner, user), c.fit);
+    }
+}
+
+TEST (HandOverPlace, IsInTheRuntimeFolderWhenThatIsAnAbsolutePathElseInTmp)
+{
+    const auto fallback = "/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover";
+
+    struct Case
+    {
+        const char* runtime;
+        juce::String socket;
+    };
+
+    const Case cases[] {
+        { "/run/user/7",    "/run/user/7/ovra-vandrel/handover" },
+        { "/run/user/7/",   "/run/user/7/ovra-vandrel/handover" },
+        { nullptr,          fallback },
+        { "",               fallback },
+        { "run/user/7",     fallback },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.runtime == nullptr ? "unset" : c.runtime);
+        ScopedEnvironment runtime ("XDG_RUNTIME_DIR", c.runtime);
+        EXPECT_EQ (ovra::handover::socketFile().getFullPathName(), c.socket);
+    }
+}
+
+//==============================================================================
+namespace
+{
+    const Case<juce::String> commandLines[] {
+        { "empty, as for a launch without arguments",   "" },
+        { "a file",                                     "plain.txt" },
+        { "quotes and text beyond ASCII",               juce::String::fromUTF8 ("\"my shots/a b.png\" ünïcødé € 🎹") },
+        { "line feeds inside and at the end",           "first\nsecond\n" },
+        { "tabs and returns",                           "tab\tand\rreturn" },
+        { "as long as the bound allows",                juce::String::repeatedString ("x", 4096 - 14) },
+        { "as many bytes in two-byte characters",       juce::String::repeatedString (juce::String::fromUTF8 ("é"), (4096 - 14) / 2) },
+    };
+
+    class HandOverCommandLine : public HandOver, public ::testing::WithParamInterface<Case<juce::String>> {};
+}
+
+TEST_P (HandOverCommandLine, IsDeliveredOnceExactlyOnTheMessageThread)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    EXPECT_TRUE (ovra::handover::send (GetParam().value));
+    ASSERT_TRUE (waitForDeliveries (1));
+
+    EXPECT_EQ (delivered[0].commandLine, GetParam().value);
+    EXPECT_TRUE (delivered[0].onMessageThread);
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { GetParam().value });
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverCommandLine, ::testing::ValuesIn (commandLines), ovra::test::ByIndex());
+
+TEST_F (HandOver, SendRefusesACommandLineBeyondTheBound)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    for (const auto& tooLong : { juce::String::repeatedString ("x", 4096 - 13),
+                                 juce::String::repeatedString (juce::String::fromUTF8 ("é"), (4096 - 14) / 2 + 1) })
+        EXPECT_FALSE (ovra::handover::send (tooLong));
+
+    EXPECT_EQ (deliveredBeforeAFence(), Lines {});
+}
+
+TEST_F (HandOver, SendFailsAtOnceWhenNobodyListens)
+{
+    const auto failsQuickly = [this] (const char* state)
+    {
+        SCOPED_TRACE (state);
+        const auto start = Clock::now();
+        EXPECT_FALSE (ovra::handover::send ("anyone?"));
+        EXPECT_LT (millisecondsSince (start), 500);
+    };
+
+    failsQuickly ("no folder");
+
+    makeChannelFolder();
+    failsQuickly ("no socket");
+
+    BoundSocket { socket, std::nullopt };    // bound and closed at once: the file stays behind
+    ASSERT_TRUE (socket.exists());
+    failsQuickly ("a socket left behind by a listener that is gone");
+
+    ASSERT_EQ (::unlink (socket.getFullPathName().toRawUTF8()), 0);   // the framework takes a socket file for a folder
+    ASSERT_TRUE (socket.replaceWithText ("not a socket"));
+    failsQuickly ("a plain file");
+}
+
+TEST_F (HandOver, SendGivesUpWithinItsTimeWhenTheListenerTakesNothing)
+{
+    makeChannelFolder();
+    const BoundSocket stuck (socket, 0);
+    ASSERT_TRUE (stuck.isBound());
+
+    // Fill the backlog of a listener that never accepts, until connecting fails.
+    std::vector<std::unique_ptr<Client>> waiting;
+
+    while (waiting.size() < 64 && (waiting.empty() || waiting.back()->isConnected()))
+        waiting.push_back (std::make_unique<Client> (socket));
+
+    ASSERT_FALSE (waiting.back()->isConnected());
+
+    const auto start = Clock::now();
+    EXPECT_FALSE (ovra::handover::send ("anyone?"));
+    EXPECT_LT (millisecondsSince (start), 2000);
+}
+
+//==============================================================================
+namespace
+{
+    /** Leaves something at the socket's path, as an instance that was killed might. */
+    using Leave = std::function<void (const juce::File& socket)>;
+
+    const Case<Leave> leftovers[] {
+        { "a socket whose listener was killed", [] (const juce::File& socket) { BoundSocket { socket, 5 }; } },
+        { "a plain file",                       [] (const juce::File& socket) { socket.replaceWithText ("left"); } },
+        { "a link to nowhere",                  [] (const juce::File& socket) { juce::File ("/nonexistent/handover").createSymbolicLink (socket, false); } },
+    };
+
+    class HandOverLeftover : public HandOver, public ::testing::WithParamInterface<Case<Leave>> {};
+}
+
+TEST_P (HandOverLeftover, IsReplacedByANewListener)
+{
+    makeChannelFolder();
+    GetParam().value (socket);
+    ASSERT_TRUE (socket.exists() || socket.isSymbolicLink());
+
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    EXPECT_TRUE (ovra::handover::send ("after a crash"));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "after a crash" });
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverLeftover, ::testing::ValuesIn (leftovers), ovra::test::ByIndex());
+
+TEST_F (HandOver, ASecondListenerLeavesTheLiveOneAlone)
+{
+    const auto first = listen();
+    ASSERT_TRUE (first->isListening());
+
+    bool secondHeard = false;
+    auto second = std::make_unique<Listener> ([&secondHeard] (const juce::String&) { secondHeard = true; });
+    EXPECT_FALSE (second->isListening());
+
+    second.reset();
+    EXPECT_TRUE (socket.exists());
+
+    EXPECT_TRUE (ovra::handover::send ("still here"));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "still here" });
+    EXPECT_FALSE (secondHeard);
+}
+
+//==============================================================================
+namespace
+{
+    const Case<std::string> badConnections[] {
+        { "nothing at all",                 "" },
+        { "no prefix",                      "hello\n" },
+        { "the prefix in other case",       "ovra vandrel/x\n" },
+        { "another name",                   "OVRA VANDRELX/x\n" },
+        { "no slash",                       "OVRA VANDREL x\n" },
+        { "only the prefix",                "OVRA VANDREL/" },
+        { "no line feed at the end",        "OVRA VANDREL/x" },
+        { "more after the line feed",       "OVRA VANDREL/x\ny" },
+        { "a NUL byte",                     "OVRA VANDREL/a\0b\n"s },
+        { "a byte that is not UTF-8",       "OVRA VANDREL/\xff\n" },
+        { "a cut UTF-8 sequence",           "OVRA VANDREL/\xc3\n" },
+        { "one byte over the bound",        "OVRA VANDREL/" + std::string (4096 - 13, 'x') + "\n" },
+        { "a flood",                        "OVRA VANDREL/" + std::string (100000, 'x') + "\n" },
+    };
+
+    class HandOverBadConnection : public HandOver, public ::testing::WithParamInterface<Case<std::string>> {};
+}
+
+TEST_P (HandOverBadConnection, IsDroppedAndTheNextMessageStillArrives)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    Client client (socket);
+    ASSERT_TRUE (client.isConnected());
+    client.write (GetParam().value);
+    client.finish();
+
+    EXPECT_TRUE (client.waitUntilClosed (3000));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines {});
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverBadConnection, ::testing::ValuesIn (badConnections), ovra::test::ByIndex());
+
+TEST_F (HandOver, ConnectionsThatHangAreClosedAfterTheirDeadlineAndHoldUpNobody)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    Client silent (socket), unfinished (socket);
+    ASSERT_TRUE (silent.isConnected() && unfinished.isConnected());
+    unfinished.write ("OVRA VANDREL/held open\n");
+
+    const auto start = Clock::now();
+    EXPECT_TRUE (ovra::handover::send ("meanwhile"));
+    ASSERT_TRUE (waitForDeliveries (1));
+    EXPECT_LT (millisecondsSince (start), 700);     // well before the others' deadline of a second
+
+    EXPECT_TRUE (silent.waitUntilClosed (3000));
+    EXPECT_TRUE (unfinished.waitUntilClosed (3000));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "meanwhile" });
+}
+
+TEST_F (HandOver, MoreHangingConnectionsThanItReadsAtOnceDelayOthersOnlyUntilTheirDeadline)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    // One more than the listener reads side by side; no more than its backlog holds even before it accepts.
+    std::vector<std::unique_ptr<Client>> silent;
+
+    for (int i = 0; i < 9; ++i)
+    {
+        silent.push_back (std::make_unique<Client> (socket));
+        ASSERT_TRUE (silent.back()->isConnected());
+    }
+
+    EXPECT_TRUE (ovra::handover::send ("patient"));
+    EXPECT_TRUE (waitForDeliveries (1, 4000));
+
+    for (auto& client : silent)
+        EXPECT_TRUE (client->waitUntilClosed (3000));
+
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "patient" });
+}
+
+TEST_F (HandOver, DropsAConnectionFromAnotherUser)
+{
+    if (! isRoot())
+        GTEST_SKIP() << "only root can connect as another user here";
+
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    // Everything the child needs is made before fork(): the child of a threaded process may only make
+    // system calls.
+    const auto address = addressOf (socket);
+    ASSERT_TRUE (address.has_value());
+    const std::string message = "OVRA VANDREL/intruder\n";
+
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        // Another user to the peer-credential check (the effective uid), still root to the file system
+        // (the file-system uid): the private folder alone would otherwise keep it out, and the check
+        // the test is after would never be reached.
+        if (::setresuid (65534, 65534, 0) != 0)
+            ::_exit (2);
+
+        ::setfsuid (0);
+
+        if (::setfsuid ((uid_t) -1) != 0 || ::geteuid() != 65534)
+            ::_exit (2);
+
+        const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+
+        if (::connect (fd, reinterpret_cast<const sockaddr*> (&*address), sizeof (*address)) != 0)
+            ::_exit (3);
+
+        ::send (fd, message.data(), message.size(), MSG_NOSIGNAL);
+        ::shutdown (fd, SHUT_WR);
+
+        // Exits 0 once the listener has closed the connection, having dropped or taken the message.
+        pollfd entry { fd, POLLIN, 0 };
+        char byte;
+        ::_exit (::poll (&entry, 1, 3000) == 1 && ::recv (fd, &byte, 1, 0) <= 0 ? 0 : 4);
+    }
+
+    int status = 0;
+    const auto start = Clock::now();
+
+    while (::waitpid (child, &status, WNOHANG) == 0)
+    {
+        if (millisecondsSince (start) > 5000)
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, &status, 0);
+            FAIL() << "the other user's process did not finish";
+        }
+
+        juce::Thread::sleep (5);
+    }
+
+    ASSERT_TRUE (WIFEXITED (status));
+    ASSERT_EQ (WEXITSTATUS (status), 0) << "2: could not become another user, 3: could not connect, 4: never closed";
+    EXPECT_EQ (deliveredBeforeAFence(), Lines {});
+}
+
+TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndDeliversNothingAfterwards)
+{
+    const auto threadsBefore = numberOfThreads();
+
+    auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+    EXPECT_EQ (numberOfThreads(), threadsBefore + 1);
+
+    // A message the listener has taken in (it closes the connection after handing the message on)
+    // but the message loop has not delivered yet, and a connection it is still waiting on.
+    Client late (socket), silent (socket);
+    ASSERT_TRUE (late.isConnected() && silent.isConnected());
+    late.write ("OVRA VANDREL/too late\n");
+    late.finish();
+    ASSERT_TRUE (late.waitUntilClosed (3000));
+
+    const auto start = Clock::now();
+    listener.reset();
+    EXPECT_LT (millisecondsSince (start), 1000);
+
+    EXPECT_FALSE (socket.exists());
+    EXPECT_EQ (numberOfThreads(), threadsBefore);
+    EXPECT_TRUE (silent.waitUntilClosed (0));
+    EXPECT_FALSE (ovra::handover::send ("anyone?"));
+
+    bool fenced = false;
+    juce::MessageManager::callAsync ([&fenced] { fenced = true; });
+    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&fenced] { return fenced; }, 3000));
+    EXPECT_TRUE (delivered.empty());
+}
+
+//==============================================================================
+namespace
+{
+    struct UnfitFolderCase
+    {
+        const char* what;
+        bool needsRoot;
+
+        /** Puts the unfit thing in place and returns the runtime folder to use. */
+        std::function<juce::File (const juce::File& runtime)> prepare;
+    };
+
+    juce::File withChannelFolder (const juce::File& runtime, mode_t mode)
+    {
+        makeFolder (runtime.getChildFile ("ovra-vandrel"), mode);
+        return runtime;
+    }
+
+    const UnfitFolderCase unfitFolders[] {
+        { "open to others", false, [] (const juce::File& runtime) { return withChannelFolder (runtime, 0755); } },
+        { "open to the group", false, [] (const juce::File& runtime) { return withChannelFolder (runtime, 0750); } },
+        { "others may pass through", false, [] (const juce::File& runtime) { return withChannelFolder (runtime, 0701); } },
+        { "a link to a private folder", false, [] (const juce::File& runtime)
+          {
+              makeFolder (runtime.getChildFile ("elsewhere"), 0700);
+              runtime.getChildFile ("elsewhere").createSymbolicLink (runtime.getChildFile ("ovra-vandrel"), false);
+              return runtime;
+          } },
+        { "a file", false, [] (const juce::File& runtime)
+          {
+              runtime.getChildFile ("ovra-vandrel").replaceWithText ("not a folder");
+              return runtime;
+          } },
+        { "another user's folder", true, [] (const juce::File& runtime)
+          {
+              withChannelFolder (runtime, 0700);
+              EXPECT_EQ (::chown (runtime.getChildFile ("ovra-vandrel").getFullPathName().toRawUTF8(), 65534, 65534), 0);
+              return runtime;
+          } },
+        { "a runtime folder that is missing", false, [] (const juce::File& runtime) { return runtime.getChildFile ("missing"); } },
+        { "a path too long for a socket address", false, [] (const juce::File& runtime)
+          {
+              const auto deep = runtime.getChildFile (juce::String::repeatedString ("d", 100));
+              makeFolder (deep, 0700);
+              return deep;
+          } },
+    };
+
+    void PrintTo (const UnfitFolderCase& c, std::ostream* os)  { *os << c.what; }
+
+    class HandOverUnfitFolder : public HandOver, public ::testing::WithParamInterface<UnfitFolderCase> {};
+
+    std::optional<struct stat> statusOf (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return std::nullopt;
+
+        return info;
+    }
+}
+
+TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIs)
+{
+    if (GetParam().needsRoot && ! isRoot())
+        GTEST_SKIP() << "only root can give a folder to another user";
+
+    const auto runtimeToUse = GetParam().prepare (runtime.path());
+    const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", runtimeToUse.getFullPathName().toRawUTF8());
+    const auto folder = ovra::handover::socketFile().getParentDirectory();
+    const auto before = statusOf (folder);
+
+    const auto listener = listen();
+    EXPECT_FALSE (listener->isListening());
+    EXPECT_FALSE (ovra::handover::socketFile().exists());
+
+    if (const auto after = statusOf (folder); before.has_value() && after.has_value())
+    {
+        EXPECT_EQ (after->st_ino, before->st_ino);
+        EXPECT_EQ (after->st_mode, before->st_mode);
+        EXPECT_EQ (after->st_uid, before->st_uid);
+    }
+    else
+    {
+        EXPECT_EQ (after.has_value(), before.has_value());
+    }
+
+    // Even with somebody listening there, send() must not hand anything over through such a folder.
+    const BoundSocket impostor (ovra::handover::socketFile(), 5);
+    EXPECT_FALSE (ovra::handover::send ("secret"));
+    EXPECT_FALSE (impostor.hasWaitingConnection());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitFolder, ::testing::ValuesIn (unfitFolders), ovra::test::ByIndex());
