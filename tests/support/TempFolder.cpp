@@ -1,5 +1,7 @@
 #include "tests/support/TempFolder.h"
 
+#include <cstdlib>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace ovra::test
@@ -7,6 +9,20 @@ namespace ovra::test
 
 namespace
 {
+    // mkdtemp picks the name and makes the folder in one step. Looking for a free name first and
+    // making it afterwards lets two tests started side by side, in this checkout or another, end up
+    // in the same folder, each deleting the other's files.
+    juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("vandrel-test-XXXXXX").getFullPathName().toStdString();
+
+        if (::mkdtemp (pattern.data()) == nullptr)
+            throw std::runtime_error ("cannot make a temporary folder from " + pattern);
+
+        return juce::File (pattern);
+    }
+
     // A test may lock a folder out of reach; open every folder up again so that all of it can go.
     void openUp (const juce::File& folder)
     {
@@ -19,10 +35,8 @@ namespace
 }
 
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("vandrel-test", {}, false))
+    : folder (makeUniqueFolder())
 {
-    folder.createDirectory();
 }
 
 TempFolder::~TempFolder()
