@@ -1,6 +1,7 @@
 #include "app/VandrelApplication.h"
 
 #include "app/CommandLine.h"
+#include "app/SnapshotExport.h"
 #include "app/StatusReport.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 namespace
 {
     /** The one description of the settings file: every settings object of the program is made from it. */
-    [[maybe_unused]] juce::PropertiesFile::Options settingsOptions()
+    juce::PropertiesFile::Options settingsOptions()
     {
         juce::PropertiesFile::Options options;
         options.applicationName     = "OVRA VANDREL";
@@ -52,8 +53,7 @@ void VandrelApplication::initialise (const juce::String& commandLine)
             return quitWith (1);
 
         case ovra::cli::Mode::snapshot:
-            complain ("--snapshot is not available in this build yet");
-            return quitWith (1);
+            return quitWith (ovra::snapshot::run (choice.snapshotPath, settingsOptions()));
 
         case ovra::cli::Mode::window:
             complain ("the window is not available in this build yet");

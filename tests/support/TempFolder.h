@@ -5,7 +5,9 @@
 namespace ovra::test
 {
 
-/** A fresh, empty folder for one test, deleted with everything in it when the test ends. */
+/** A fresh, empty folder for one test, of its own even among tests that run side by side, deleted
+    with everything in it when the test ends.
+*/
 class TempFolder
 {
 public:

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace ovra::snapshot
+{
+
+/** The "--snapshot" mode: renders the main component, as the window would show it at this moment, at
+    twice its logical size, into two PNG files whatever their names' extensions: the SPACE skin into
+    the file at `pathText`, the OVRA skin into the file beside it named after the first one's name
+    without its last extension, followed by "-ovra.png" ("shots/v.1.png" gives "shots/v.1-ovra.png").
+    Called once by the application object, before the message loop runs; it opens no window and talks
+    to no display, whatever DISPLAY says.
+
+    `pathText` is resolved against the working directory; "/" or "~" at its start makes it absolute.
+    The settings object is made from `settingsOptions`, the same file a normal start uses: the skin is
+    set through it for each image, and the value "skin" held before is stored back at the end.
+
+    Each file replaces an existing one only once it is complete (writePng). Standard output gets the
+    full path of each file that was written, one a line, after the file is in place; for each file
+    that was not, standard error gets one line with its path and the reason, and the other file is
+    still tried. An empty path, or one that names a folder, writes nothing, leaves the settings alone
+    and says on standard error that a file path is needed.
+
+    Returns the exit code for the process: 0 when both files were written and their paths printed,
+    1 otherwise.
+*/
+int run (const juce::String& pathText, const juce::PropertiesFile::Options& settingsOptions);
+
+} // namespace ovra::snapshot

@@ -1,0 +1,472 @@
+#include "catalogue/Catalogue.h"
+#include "tests/support/App.h"
+#include "tests/support/Cases.h"
+#include "tests/support/Installation.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+using ovra::test::Installation;
+
+namespace
+{
+    /** "@" in a case stands for the temporary home folder, which the table cannot know. */
+    juce::String expand (const char* text, const juce::File& home)
+    {
+        return juce::String (text).replace ("@", home.getFullPathName());
+    }
+
+    juce::StringArray expandAll (const std::vector<const char*>& texts, const juce::File& home)
+    {
+        juce::StringArray result;
+
+        for (auto* text : texts)
+            result.add (expand (text, home));
+
+        return result;
+    }
+
+    /** Texts as a program prints them, one a line. */
+    juce::String printed (const juce::StringArray& lines)
+    {
+        juce::String text;
+
+        for (const auto& line : lines)
+            text << line << "\n";
+
+        return text;
+    }
+
+    /** Every file and folder under `folder` with what it holds, images by their size: what a run must
+        neither lose nor leave behind. The settings and the fonts' cache are left out.
+    */
+    std::map<juce::String, juce::String> contentsOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::String> contents;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+            const auto name = file.getRelativePathFrom (folder);
+
+            if (name.startsWith ("SORVENT") || name.startsWith (".cache"))
+                continue;
+
+            if (file.isDirectory())
+            {
+                contents[name] = "(folder)";
+            }
+            else
+            {
+                const auto image = juce::ImageFileFormat::loadFrom (file);
+                contents[name] = image.isValid() ? "(image " + juce::String (image.getWidth()) + "x"
+                                                       + juce::String (image.getHeight()) + ")"
+                                                 : file.loadFileAsString();
+            }
+        }
+
+        return contents;
+    }
+
+    juce::String imageOfHeight (int height)
+    {
+        return "(image 1840x" + juce::String (height) + ")";
+    }
+
+    //==============================================================================
+    /** A settings file as a normal start leaves it, with "size" 1.5 and, when given, this "skin". */
+    void storeSettings (const juce::File& home, const char* skin)
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                           "  <VALUE name=\"size\" val=\"1.5\"/>\n");
+
+        if (skin != nullptr)
+            text << "  <VALUE name=\"skin\" val=\"" << skin << "\"/>\n";
+
+        const auto file = ovra::test::settingsFile (home);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (text + "</PROPERTIES>\n"));
+    }
+
+    /** The text that the settings file holds under a key, as written, or "(none)". */
+    juce::String storedValue (const juce::File& home, const char* key)
+    {
+        if (const auto xml = juce::parseXML (ovra::test::settingsFile (home)))
+            if (const auto* value = xml->getChildByAttribute ("name", key))
+                return value->getStringAttribute ("val");
+
+        return "(none)";
+    }
+
+    //==============================================================================
+    // Points of the empty sky between the header and the panel, in the logical units of the 920-wide
+    // layout, clear of the grid lines that the SPACE skin draws every 40 units.
+    const juce::Point<int> skyPoints[] { { 100, 110 }, { 450, 90 }, { 700, 170 }, { 850, 60 } };
+
+    juce::Colour at (const juce::Image& image, juce::Point<int> logical)
+    {
+        return image.getPixelAt (logical.x * 2, logical.y * 2);
+    }
+
+    void expectOvraSkin (const juce::Image& image)
+    {
+        for (const auto point : skyPoints)
+            EXPECT_EQ (at (image, point).getARGB(), 0xff1a1917u) << point.toString();
+    }
+
+    void expectSpaceSkin (const juce::Image& image)
+    {
+        for (const auto point : skyPoints)
+        {
+            const auto colour = at (image, point);
+            EXPECT_NE (colour.getARGB(), 0xff1a1917u) << point.toString();
+            EXPECT_GT (colour.getBlue(), colour.getRed()) << point.toString();
+            EXPECT_LT (colour.getBrightness(), 0.25f) << point.toString();
+        }
+
+        // The grid: a faint line at x 400, lighter than the sky beside it.
+        EXPECT_GT (at (image, { 400, 130 }).getGreen(), at (image, { 410, 130 }).getGreen());
+    }
+}
+
+//==============================================================================
+namespace
+{
+    struct PathCase
+    {
+        const char* what;
+        const char* argument;       // resolved against the working folder, home/work
+        const char* first;          // where the two files are expected, under the home folder
+        const char* second;
+        bool replacing;             // both files exist beforehand, with other content
+    };
+
+    const PathCase pathCases[] {
+        { "relative",                   "shots/vandrel.png",    "work/shots/vandrel.png",   "work/shots/vandrel-ovra.png",  false },
+        { "relative, above the working folder", "../shots/vandrel.png", "shots/vandrel.png", "shots/vandrel-ovra.png",      false },
+        { "absolute",                   "@/shots/vandrel.png",  "shots/vandrel.png",        "shots/vandrel-ovra.png",       true },
+        { "from the home folder",       "~/shots/vandrel.png",  "shots/vandrel.png",        "shots/vandrel-ovra.png",       false },
+        { "without an extension",       "shots/vandrel",        "work/shots/vandrel",       "work/shots/vandrel-ovra.png",  true },
+        { "several dots",               "shots/v.1.2.png",      "work/shots/v.1.2.png",     "work/shots/v.1.2-ovra.png",    false },
+        { "another extension",          "shots/vandrel.jpg",    "work/shots/vandrel.jpg",   "work/shots/vandrel-ovra.png",  false },
+        { "a blank in the name",        "shots/my vandrel.png", "work/shots/my vandrel.png", "work/shots/my vandrel-ovra.png", true },
+    };
+
+    void PrintTo (const PathCase& c, std::ostream* os)     { *os << c.what; }
+
+    class SnapshotPaths : public ::testing::TestWithParam<PathCase> {};
+}
+
+TEST_P (SnapshotPaths, WritesBothImagesAndPrintsTheirFullPaths)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+
+    for (auto* folder : { "work/shots", "shots" })
+        ASSERT_TRUE (home.getChildFile (folder).createDirectory());
+
+    const auto first = home.getChildFile (c.first);
+    const auto second = home.getChildFile (c.second);
+
+    if (c.replacing)
+    {
+        for (const auto& file : { first, second })
+            ASSERT_TRUE (file.replaceWithText ("an older file, longer than nothing"));
+    }
+
+    auto options = ovra::test::launch (home, { "--snapshot", expand (c.argument, home) });
+    options.workingDirectory = home.getChildFile ("work");
+
+    const auto outcome = ovra::test::run (options);
+
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ (outcome.errors, "");
+    EXPECT_EQ (outcome.output, printed ({ first.getFullPathName(), second.getFullPathName() }));
+
+    // Two whole images and nothing else: no leftover of an older file, no temporary file.
+    const std::map<juce::String, juce::String> expected { { first.getFileName(), imageOfHeight (736) },
+                                                          { second.getFileName(), imageOfHeight (736) } };
+    EXPECT_EQ (contentsOf (first.getParentDirectory()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotPaths, ::testing::ValuesIn (pathCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    struct SkinCase
+    {
+        const char* what;
+        bool settingsFile;          // false: there is no settings file yet
+        const char* storedSkin;     // "skin" in the settings file beforehand; nullptr: no such key
+        int installed;              // how many products, from the catalogue's start
+        const char* skinAfter;      // "skin" in the settings file afterwards
+    };
+
+    const SkinCase skinCases[] {
+        { "no settings file, nothing installed",    false, nullptr, 0,  "1" },
+        { "no skin stored, one product",            true,  nullptr, 1,  "1" },
+        { "OVRA stored, three products",            true,  "0",     3,  "0" },
+        { "SPACE stored, every product",            true,  "1",     31, "1" },
+        { "another integer stored",                 true,  "2",     2,  "2" },
+        { "not a number stored",                    true,  "dark",  0,  "0" },
+    };
+
+    void PrintTo (const SkinCase& c, std::ostream* os)     { *os << c.what; }
+
+    class SnapshotSkins : public ::testing::TestWithParam<SkinCase> {};
+}
+
+TEST_P (SnapshotSkins, FirstImageSpaceSecondOvraSizedToTheListAndTheSettingsKept)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+
+    for (int i = 0; i < c.installed; ++i)
+        installation.install (ovra::products()[(size_t) i].name, "VST3");
+
+    if (c.settingsFile)
+        storeSettings (home, c.storedSkin);
+
+    const auto outcome = ovra::test::run (ovra::test::launch (home, { "--snapshot", "vandrel.png" }));
+
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ (outcome.errors, "");
+
+    const auto height = 2 * (334 + 34 * juce::jmax (1, c.installed));
+    const auto spaceImage = juce::ImageFileFormat::loadFrom (home.getChildFile ("vandrel.png"));
+    const auto ovraImage = juce::ImageFileFormat::loadFrom (home.getChildFile ("vandrel-ovra.png"));
+
+    for (const auto* image : { &spaceImage, &ovraImage })
+    {
+        EXPECT_EQ (image->getWidth(), 1840);
+        EXPECT_EQ (image->getHeight(), height);
+    }
+
+    {
+        SCOPED_TRACE ("first image");
+        expectSpaceSkin (spaceImage);
+    }
+    {
+        SCOPED_TRACE ("second image");
+        expectOvraSkin (ovraImage);
+    }
+
+    EXPECT_EQ (storedValue (home, "skin"), c.skinAfter);
+    EXPECT_EQ (storedValue (home, "size"), c.settingsFile ? "1.5" : "(none)");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotSkins, ::testing::ValuesIn (skinCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    struct FailureCase
+    {
+        const char* what;
+        std::vector<const char*> arguments;
+        std::vector<const char*> written;       // printed on standard output, in this order
+        std::vector<const char*> complaints;    // one line of standard error contains each, in order
+        bool exports;                           // false: it stops before it opens the settings
+        bool limitFileSize = false;             // the disk takes a few KiB of any file, no more
+    };
+
+    // Run in the home folder, which holds a regular file "plain", a folder "folder" and a folder
+    // "v-ovra.png" with a file in each, and two small files "old.png" and "old-ovra.png".
+    const FailureCase failureCases[] {
+        { "a missing folder",               { "--snapshot", "missing/v.png" },
+                                            {}, { "@/missing/v.png", "@/missing/v-ovra.png" }, true },
+        { "below a regular file",           { "--snapshot", "plain/v.png" },
+                                            {}, { "@/plain/v.png", "@/plain/v-ovra.png" }, true },
+        { "below /proc",                    { "--snapshot", "/proc/ovra-vandrel-test.png" },
+                                            {}, { "/proc/ovra-vandrel-test.png", "/proc/ovra-vandrel-test-ovra.png" }, true },
+        { "a disk that takes only part",    { "--snapshot", "old.png" },
+                                            {}, { "@/old.png", "@/old-ovra.png" }, true, true },
+        { "the second path is a folder",    { "--snapshot", "v.png" },
+                                            { "@/v.png" }, { "@/v-ovra.png" }, true },
+        { "an existing folder",             { "--snapshot", "folder" },             {}, { "@/folder" }, false },
+        { "a folder by its trailing slash", { "--snapshot", "absent/" },            {}, { "@/absent" }, false },
+        { "no path",                        { "--snapshot" },                       {}, { "needs a path" }, false },
+        { "an empty path",                  { "--snapshot", "" },                   {}, { "needs a path" }, false },
+    };
+
+    void PrintTo (const FailureCase& c, std::ostream* os)  { *os << c.what; }
+
+    class SnapshotFailures : public ::testing::TestWithParam<FailureCase> {};
+}
+
+TEST_P (SnapshotFailures, LoseNothingLeaveNothingAndSaySo)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+
+    ASSERT_TRUE (home.getChildFile ("plain").replaceWithText ("plain"));
+    ASSERT_TRUE (home.getChildFile ("folder/keep.txt").create());
+    ASSERT_TRUE (home.getChildFile ("v-ovra.png/keep.txt").create());
+    ASSERT_TRUE (home.getChildFile ("old.png").replaceWithText ("old"));
+    ASSERT_TRUE (home.getChildFile ("old-ovra.png").replaceWithText ("old"));
+    storeSettings (home, "0");
+
+    const auto settingsBefore = ovra::test::settingsFile (home).loadFileAsString();
+    auto expectedContents = contentsOf (home);
+
+    auto options = ovra::test::launch (home, juce::StringArray (c.arguments.data(), (int) c.arguments.size()));
+
+    if (c.limitFileSize)
+    {
+        // The shell counts in blocks of 512 or 1024 bytes: room for the settings, not for an image.
+        // The signal that the limit raises is ignored, so the write fails instead of the process.
+        juce::StringArray wrapped { "/bin/sh", "-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" \"$@\"" };
+        wrapped.addArray (options.command);
+        options.command = wrapped;
+    }
+
+    const auto outcome = ovra::test::run (options);
+
+    EXPECT_NE (outcome.exitCode, 0);
+    EXPECT_NE (outcome.exitCode, -1) << "the process should end on its own";
+
+    const auto written = expandAll (c.written, home);
+    EXPECT_EQ (outcome.output, printed (written));
+
+    const auto complaints = expandAll (c.complaints, home);
+    juce::StringArray errorLines;
+    errorLines.addTokens (outcome.errors, "\n", "");
+    ASSERT_EQ (errorLines.size(), complaints.size() + 1) << outcome.errors;
+    EXPECT_EQ (errorLines[complaints.size()], "") << "every line ends with a line feed";
+
+    for (int i = 0; i < complaints.size(); ++i)
+    {
+        EXPECT_TRUE (errorLines[i].startsWith ("ovra-vandrel: ")) << errorLines[i];
+        EXPECT_TRUE (errorLines[i].contains (complaints[i])) << errorLines[i];
+    }
+
+    for (const auto& path : written)
+        expectedContents[juce::File (path).getRelativePathFrom (home)] = imageOfHeight (736);
+
+    EXPECT_EQ (contentsOf (home), expectedContents);
+
+    if (c.exports)
+    {
+        EXPECT_EQ (storedValue (home, "skin"), "0");
+        EXPECT_EQ (storedValue (home, "size"), "1.5");
+    }
+    else
+    {
+        EXPECT_EQ (ovra::test::settingsFile (home).loadFileAsString(), settingsBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotFailures, ::testing::ValuesIn (failureCases), ovra::test::ByIndex());
+
+//==============================================================================
+TEST (Snapshot, AnUnwritableStandardOutputIsAnErrorNotASuccess)
+{
+    Installation installation;
+    auto options = ovra::test::launch (installation.home(), { "--snapshot", "vandrel.png" });
+    options.standardOutputPath = "/dev/full";
+
+    const auto outcome = ovra::test::run (options);
+
+    EXPECT_NE (outcome.exitCode, 0);
+    EXPECT_NE (outcome.exitCode, -1) << "the process should end on its own";
+    EXPECT_TRUE (outcome.errors.contains ("standard output")) << outcome.errors;
+    EXPECT_TRUE (installation.home().getChildFile ("vandrel.png").existsAsFile());
+}
+
+//==============================================================================
+namespace
+{
+    /** Listens where the X server of a display would, on Linux's abstract socket of that name,
+        which leaves no file behind; hangs up on whoever calls, so that the caller does not wait.
+    */
+    class ListeningDisplay
+    {
+    public:
+        ListeningDisplay()
+        {
+            for (number = 4000; number < 4100; ++number)
+            {
+                socketFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+
+                const auto path = "/tmp/.X11-unix/X" + std::to_string (number);
+                sockaddr_un address {};
+                address.sun_family = AF_UNIX;
+                std::memcpy (address.sun_path + 1, path.data(), path.size());
+                const auto length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + path.size());
+
+                if (::bind (socketFd, reinterpret_cast<sockaddr*> (&address), length) == 0
+                      && ::listen (socketFd, 8) == 0)
+                    return;
+
+                ::close (socketFd);
+                socketFd = -1;
+            }
+        }
+
+        ~ListeningDisplay()
+        {
+            if (socketFd >= 0)
+                ::close (socketFd);
+        }
+
+        bool isListening() const        { return socketFd >= 0; }
+        juce::String name() const       { return ":" + juce::String (number); }
+
+        /** True when someone has called since the last look. */
+        bool hangUp()
+        {
+            auto called = false;
+
+            for (auto client = ::accept (socketFd, nullptr, nullptr); client >= 0;
+                 client = ::accept (socketFd, nullptr, nullptr))
+            {
+                ::close (client);
+                called = true;
+            }
+
+            return called;
+        }
+
+    private:
+        int socketFd = -1;
+        int number = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (ListeningDisplay)
+    };
+}
+
+TEST (Snapshot, TalksToNoDisplayEvenWhenOneIsNamed)
+{
+    ListeningDisplay display;
+    ASSERT_TRUE (display.isListening());
+
+    Installation installation;
+    auto options = ovra::test::launch (installation.home(), { "--snapshot", "vandrel.png" });
+    options.environment["DISPLAY"] = display.name().toStdString();
+
+    ovra::test::Process process (options);
+    auto called = false;
+
+    for (int slice = 0; slice < 400 && ! process.waitForExit (50); ++slice)
+        called = display.hangUp() || called;
+
+    called = display.hangUp() || called;
+
+    ASSERT_FALSE (process.isRunning());
+    EXPECT_EQ (process.exitCode(), 0) << process.errors();
+    EXPECT_FALSE (called);
+    EXPECT_TRUE (installation.home().getChildFile ("vandrel-ovra.png").existsAsFile());
+}
