@@ -1,5 +1,8 @@
 #include "app/MainComponent.h"
 
+#include "app/Fit.h"
+#include "app/ViewMenu.h"
+
 namespace ovra
 {
 
@@ -20,6 +23,7 @@ MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
     applySkin (settings.getIntValue ("skin", 1) != 0 ? Skin::space : Skin::ovra);
     setLookAndFeel (&lookAndFeel);
 
+    skinButton.onClick = [this] { showViewMenu(); };
     addAndMakeVisible (skinButton);
 
     for (int i = 0; i < (int) products().size(); ++i)
@@ -90,6 +94,19 @@ void MainComponent::layoutRows()
 
     resized();
     repaint();
+}
+
+void MainComponent::showViewMenu()
+{
+    // The scale the scaler draws this component at; the identity when there is no window.
+    const auto drawnScale = getTransform().mat00;
+    auto menu = view::build (currentSkin(), view::fit (fit::freeArea (this), getHeight()), drawnScale);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&skinButton),
+                        [safe = SafePointer<MainComponent> (this), steps = view::sizeSteps()] (int result)
+                        {
+                            view::chosen (safe, result, steps);
+                        });
 }
 
 void MainComponent::timerCallback()

@@ -51,6 +51,9 @@ public:
     */
     void layoutRows();
 
+    /** Opens the view menu next to the skin button and returns at once; the choice arrives later. */
+    void showViewMenu();
+
     /** Counts a tick of the 250 ms timer; every eighth tick re-checks every product and lays out. */
     void timerCallback() override;
 

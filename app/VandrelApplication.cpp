@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/SnapshotExport.h"
 #include "app/StatusReport.h"
+#include "app/Window.h"
 
 #include <cstdio>
 
@@ -26,9 +27,13 @@ namespace
     }
 }
 
+VandrelApplication::VandrelApplication() = default;
+
 VandrelApplication::~VandrelApplication()
 {
-    shutdown();
+    handOver.reset();
+    window.reset();
+    settings.reset();
 }
 
 const juce::String VandrelApplication::getApplicationName()      { return "OVRA VANDREL"; }
@@ -41,6 +46,7 @@ bool VandrelApplication::moreThanOneInstanceAllowed()
 
 void VandrelApplication::initialise (const juce::String& commandLine)
 {
+    initialised = true;
     const auto choice = ovra::cli::choose (commandLine);
 
     switch (choice.mode)
@@ -56,18 +62,61 @@ void VandrelApplication::initialise (const juce::String& commandLine)
             return quitWith (ovra::snapshot::run (choice.snapshotPath, settingsOptions()));
 
         case ovra::cli::Mode::window:
-            complain ("the window is not available in this build yet");
-            return quitWith (1);
+            return openWindow();
     }
+}
+
+void VandrelApplication::openWindow()
+{
+    // Without a display the framework would run on with no window at all, out of the user's reach.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        complain ("there is no display to open the window on (is DISPLAY set?)");
+        return quitWith (1);
+    }
+
+    settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+    auto mainWindow = std::make_unique<Window> (getApplicationName(), *settings);
+
+    // On request, a line that tells a script what kind of window came up and where.
+    if (juce::SystemStats::getEnvironmentVariable ("OVRA_WINDOW_CHECK", {}).isNotEmpty() && mainWindow->getPeer() != nullptr)
+    {
+        std::printf ("%s\n", mainWindow->checkLine().toRawUTF8());
+        std::fflush (stdout);
+    }
+
+    window = std::move (mainWindow);
+
+    // Only the launch that holds the framework's single-instance lock is found by later plain launches.
+    if (! moreThanOneInstanceAllowed())
+        handOver = std::make_unique<ovra::handover::Listener> ([this] (const juce::String& otherCommandLine)
+                                                               {
+                                                                   anotherInstanceStarted (otherCommandLine);
+                                                               });
 }
 
 void VandrelApplication::shutdown()
 {
+    // Called without initialise when the framework found this plain launch's instance already
+    // running: tell that one, which then comes to the front. It needs only to hear of the launch, so
+    // a command line too long for the channel goes without its text.
+    if (! initialised)
+    {
+        if (! ovra::handover::send (getCommandLineParameters()))
+            ovra::handover::send ({});
+
+        return;
+    }
+
+    handOver.reset();
+    window.reset();
     settings.reset();
 }
 
 void VandrelApplication::anotherInstanceStarted (const juce::String&)
 {
+    if (window != nullptr)
+        window->toFront (true);
 }
 
 void VandrelApplication::systemRequestedQuit()

@@ -30,6 +30,9 @@ target_compile_definitions (vandrel_juce
         # Debug builds would print the framework's version on standard error at every start, which
         # scripts reading our output do not expect.
         JUCE_DISABLE_JUCE_VERSION_PRINTING=1
+        # The framework comes from Debian under the GPL v3, which lets an application leave out the
+        # framework's logo that would otherwise cover a corner of the window for its first seconds.
+        JUCE_DISPLAY_SPLASH_SCREEN=0
         # Assertions are written to the framework's logger, where the tests can catch them.
         $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
     INTERFACE

@@ -61,6 +61,11 @@ int main (int argc, char** argv)
 {
     juce::Logger::setCurrentLogger (&assertions());
 
+    // Finding no DISPLAY, the framework tries ":0" all the same; the tests in this program run without
+    // a display, so a name that no display can have keeps them off whatever answers there.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        setenv ("DISPLAY", "none", 1);
+
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new Framework);
     const auto result = RUN_ALL_TESTS();
