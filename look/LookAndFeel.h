@@ -25,6 +25,15 @@ public:
     ~LookAndFeel() override;
 
     //==============================================================================
+    /** Text buttons come in five styles, chosen by the button's component property "style": "pill"
+        (the default, and what any unknown name means), "acid", "tab", "preset" and "icon". The
+        colours set on the button itself are ignored: everything comes from the skin's palette.
+    */
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+
+    //==============================================================================
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
     int getPopupMenuBorderSize() override;
