@@ -25,9 +25,33 @@ public:
     ~LookAndFeel() override;
 
     //==============================================================================
+    /** Text buttons come in five styles, chosen by the button's component property "style": "pill"
+        (the default, and what any unknown name means), "acid", "tab", "preset" and "icon". The
+        colours set on the button itself are ignored: everything comes from the skin's palette.
+    */
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+
+    //==============================================================================
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
     int getPopupMenuBorderSize() override;
+
+    //==============================================================================
+    /** Every linear slider, whatever its style, is one horizontal bar across the middle of its area,
+        with the value span starting at the middle when the range goes below zero.
+    */
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle, juce::Slider&) override;
+
+    /** A rotary slider is a track arc with the value arc over it and a knob with a pointer; the SPACE
+        skin adds a ring of ticks. A slider whose property "bipolar" is true fills from the middle.
+    */
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
+                           float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
+                           juce::Slider&) override;
 
     juce::Rectangle<int> getTooltipBounds (const juce::String& tipText,
                                            juce::Point<int> screenPosition,

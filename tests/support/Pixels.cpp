@@ -22,13 +22,24 @@ juce::File savePng (const juce::Image& image, const juce::String& name)
     return file;
 }
 
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+
+    return count;
+}
+
 bool sameImages (const juce::Image& a, const juce::Image& b, const juce::String& name)
 {
-    auto same = a.getBounds() == b.getBounds();
-
-    for (int y = 0; same && y < a.getHeight(); ++y)
-        for (int x = 0; same && x < a.getWidth(); ++x)
-            same = a.getPixelAt (x, y) == b.getPixelAt (x, y);
+    const auto same = differingPixels (a, b) == 0;
 
     if (! same)
     {

@@ -15,6 +15,9 @@ juce::Image render (int width, int height, const std::function<void (juce::Graph
 */
 bool sameImages (const juce::Image& a, const juce::Image& b, const juce::String& name);
 
+/** How many pixels differ between two images of the same size; -1 when their sizes differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 /** Writes the image as a PNG file next to the test program and returns the file. */
 juce::File savePng (const juce::Image& image, const juce::String& name);
 
