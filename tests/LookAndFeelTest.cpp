@@ -115,7 +115,7 @@ TEST (Fonts, StandardTextRendersWithSairasGlyphsNotASystemFont)
 
     EXPECT_GT (ovra::test::paintedPixels (drawn), 200);
     EXPECT_TRUE (ovra::test::sameImages (drawn, textImage (reference), "standard-font-vs-saira"));
-    EXPECT_FALSE (ovra::test::sameImages (drawn, textImage (system), "standard-font-vs-system"));
+    EXPECT_GT (ovra::test::differingPixels (drawn, textImage (system)), 100) << "a system font draws other glyphs";
 }
 
 TEST (Fonts, SpaceHeadingsRenderWithSyncopatesGlyphs)
