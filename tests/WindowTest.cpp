@@ -1,3 +1,4 @@
+#include "catalogue/Catalogue.h"
 #include "tests/support/App.h"
 #include "tests/support/Installation.h"
 #include "tests/support/VirtualDisplay.h"
@@ -78,6 +79,71 @@ namespace
             }
 
             return true;
+        }
+
+        /** Opens the view menu with the skin button and picks the item that this many presses of the
+            Down key reach (1 SPACE, 2 OVRA, 3 the smallest size, ...); false if the menu did not come
+            or go.
+        */
+        bool chooseFromViewMenu (const juce::String& windowId, int downs) const
+        {
+            // The window may resize itself between a look at it and the click (the list is checked
+            // every 2 s): a click that opens no menu is tried again.
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                // The skin button's centre is at (883, 29) of the main component, which the window
+                // draws at its own width over 920.
+                const auto bounds = display.geometry (windowId);
+                const auto scale = (float) bounds.getWidth() / 920.0f;
+                display.xdotool ({ "mousemove", juce::String (bounds.getX() + juce::roundToInt (883.0f * scale)),
+                                                juce::String (bounds.getY() + juce::roundToInt (29.0f * scale)) });
+
+                if (display.geometry (windowId) != bounds)
+                    continue;
+
+                display.xdotool ({ "click", "1" });
+
+                if (display.findWindows ("menu", 1, 2000).size() == 1)
+                    return pressInMenu (downs);
+            }
+
+            ADD_FAILURE() << "no menu came after three clicks on the skin button";
+            return false;
+        }
+
+        /** Presses Down so many times, then Return, in the open menu, and waits for it to close.
+
+            The framework makes the menu anew when the window it belongs to resizes while it is open
+            (as the list changes), and the new one does not take the keyboard focus: the keys then go
+            to the new menu after giving it the focus, as a click on it would.
+        */
+        bool pressInMenu (int downs) const
+        {
+            juce::StringArray keys ("key");
+
+            for (int i = 0; i < downs; ++i)
+                keys.add ("Down");
+
+            keys.add ("Return");
+
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                const auto menus = display.findWindows ("menu", 1, 0);
+
+                if (menus.isEmpty())
+                    return true;
+
+                if (display.xdotool ({ "getwindowfocus" }) != menus[0])
+                    display.xdotool ({ "windowfocus", "--sync", menus[0] });
+
+                display.xdotool (keys);
+
+                if (display.waitUntilGone ("menu", 2000))
+                    return true;
+            }
+
+            ADD_FAILURE() << "the menu stayed after " << keys.joinIntoString (" ");
+            return false;
         }
 
         static void expectNoAssertions (Process& process)
@@ -203,15 +269,7 @@ TEST_F (WindowTest, ASkinChosenJustBeforeClosingIsKept)
     ASSERT_TRUE (id.isNotEmpty());
     ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
 
-    // The skin button sits at (870, 16, 26, 26) of the main component, drawn at scale 1 here.
-    const auto bounds = display.geometry (id);
-    display.xdotool ({ "mousemove", juce::String (bounds.getX() + 883), juce::String (bounds.getY() + 29) });
-    display.xdotool ({ "click", "1" });
-
-    // The menu's items, from the top: SPACE, OVRA, ... The keys move through them and choose.
-    ASSERT_EQ (display.findWindows ("menu", 1, 5000).size(), 1);
-    display.xdotool ({ "key", "Down", "Down", "Return" });
-    ASSERT_TRUE (display.waitUntilGone ("menu", 5000));
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
 
     // Closed at once: the choice is still waiting for the settings' save delay of 3 s.
     display.close (id);
@@ -259,4 +317,67 @@ TEST_F (WindowTest, ASecondPlainLaunchHandsOverAndTheOpenWindowComesForward)
         process->stop();
         expectNoAssertions (*process);
     }
+}
+
+TEST_F (WindowTest, StaysSoundWhileBundlesComeAndGoForAMinute)
+{
+    const auto& products = ovra::products();
+
+    for (const auto& product : products)
+        installation.install (product.name, "VST3");
+
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty());
+
+    const auto residentKilobytes = [pid = process->processId()]
+    {
+        const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+        return status.fromFirstOccurrenceOf ("VmRSS:", false, false).trim().getIntValue();
+    };
+
+    // Every 200 ms one product loses or regains its only bundle, another its second format; now and
+    // then the skin or the size is chosen in the view menu, as a user would.
+    const auto start = juce::Time::getMillisecondCounter();
+    int settledKilobytes = 0;
+
+    for (int step = 0; juce::Time::getMillisecondCounter() - start < 60000; ++step)
+    {
+        const auto& product = products[(size_t) (step * 7) % products.size()];
+        const auto& other = products[(size_t) (step * 11 + 3) % products.size()];
+
+        if (step % 2 == 0)
+            installation.uninstall (product.name, "VST3");
+        else
+            installation.install (products[(size_t) ((step - 1) * 7) % products.size()].name, "VST3");
+
+        if (installation.bundlePath (other.name, "AU", Installation::Place::user).exists())
+            installation.uninstall (other.name, "AU");
+        else
+            installation.install (other.name, "AU");
+
+        if (step % 25 == 12)
+        {
+            // Down once for SPACE, twice for OVRA, three or four times for the sizes that fit the
+            // screen with every product shown (50 % and 60 %).
+            const int downs[] { 2, 3, 1, 4 };
+            ASSERT_TRUE (chooseFromViewMenu (id, downs[(step / 25) % 4])) << "step " << step;
+        }
+
+        if (settledKilobytes == 0 && juce::Time::getMillisecondCounter() - start >= 10000)
+            settledKilobytes = residentKilobytes();
+
+        ASSERT_TRUE (process->isRunning()) << process->errors();
+        juce::Thread::sleep (200);
+    }
+
+    const auto finalKilobytes = residentKilobytes();
+    EXPECT_GT (settledKilobytes, 0);
+    RecordProperty ("residentKilobytes", (juce::String (settledKilobytes) + " after 10 s, " + juce::String (finalKilobytes) + " at the end").toStdString());
+    EXPECT_LE (finalKilobytes - settledKilobytes, 2048) << settledKilobytes << " kB after 10 s, " << finalKilobytes << " kB at the end";
+
+    display.close (id);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->exitCode(), 0);
+    expectNoAssertions (*process);
 }
