@@ -1,6 +1,6 @@
 #include "look/LookAndFeel.h"
 #include "tests/support/Cases.h"
-#include "tests/support/RecordingContext.h"
+#include "tests/support/Drawing.h"
 #include "tests/support/Skins.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +11,12 @@ using ovra::LookAndFeel;
 using ovra::Skin;
 using ovra::test::Drawn;
 using ovra::test::RecordingContext;
-using ovra::test::UseSkin;
 
 namespace
 {
-    /** Records what a drawing routine of the look and feel draws in a skin, into an area of this size. */
     RecordingContext record (Skin skin, int width, int height, const std::function<void (LookAndFeel&, juce::Graphics&)>& draw)
     {
-        UseSkin use (skin);
-        LookAndFeel lookAndFeel;
-        RecordingContext context ({ 0, 0, width, height });
-        juce::Graphics g (context);
-        draw (lookAndFeel, g);
-        return context;
+        return ovra::test::recordDrawing (skin, { 0, 0, width, height }, draw);
     }
 }
 

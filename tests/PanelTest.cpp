@@ -1,6 +1,6 @@
 #include "look/Legible.h"
 #include "look/LookAndFeel.h"
-#include "tests/support/RecordingContext.h"
+#include "tests/support/Drawing.h"
 #include "tests/support/Skins.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@ using ovra::LookAndFeel;
 using ovra::Skin;
 using ovra::test::Drawn;
 using ovra::test::RecordingContext;
-using ovra::test::UseSkin;
 
 namespace
 {
@@ -17,11 +16,8 @@ namespace
 
     RecordingContext drawPanel (Skin skin, juce::Rectangle<float> bounds, const juce::String& title)
     {
-        UseSkin use (skin);
-        RecordingContext context ({ 0, 0, 1000, 1000 });
-        juce::Graphics g (context);
-        LookAndFeel::drawPanel (g, bounds, title);
-        return context;
+        return ovra::test::recordDrawing (skin, { 0, 0, 1000, 1000 },
+                                          [&] (auto&, auto& g) { LookAndFeel::drawPanel (g, bounds, title); });
     }
 
     bool roundedBy (const juce::Path& path, juce::Rectangle<float> r, float corner)
