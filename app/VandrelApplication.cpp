@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/SnapshotExport.h"
 #include "app/StatusReport.h"
+#include "app/StoredSettings.h"
 #include "app/Window.h"
 
 #include <cstdio>
@@ -75,7 +76,7 @@ void VandrelApplication::openWindow()
         return quitWith (1);
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+    settings = ovra::stored::open (settingsOptions());
     auto mainWindow = std::make_unique<Window> (getApplicationName(), *settings);
 
     // On request, a line that tells a script what kind of window came up and where.
