@@ -1,4 +1,6 @@
 #include "tests/support/App.h"
+#include "tests/support/Cases.h"
+#include "tests/support/HostileSettings.h"
 #include "tests/support/Installation.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -260,3 +262,36 @@ TEST_F (WindowTest, ASecondPlainLaunchHandsOverAndTheOpenWindowComesForward)
         expectNoAssertions (*process);
     }
 }
+
+//==============================================================================
+namespace
+{
+    /** A normal start on a settings file that a mistake, a crash or another program left behind. */
+    class WindowWithHostileSettings : public WindowTest,
+                                      public ::testing::WithParamInterface<ovra::test::HostileSettings> {};
+}
+
+TEST_P (WindowWithHostileSettings, OpensAtTheDefaultsClosesCleanlyAndKeepsEveryOtherKey)
+{
+    const auto& c = GetParam();
+    const auto& home = installation.home();
+    c.prepare (home);
+
+    const auto contentsBefore = ovra::test::sorventContents (home);
+    const auto bytesBefore = ovra::test::settingsBytes (home);
+
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty()) << process->errors();
+    EXPECT_EQ (display.geometry (id).getWidth(), c.windowWidth);
+
+    display.close (id);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->exitCode(), 0);
+    expectNoAssertions (*process);
+
+    ovra::test::expectSettingsAfter (home, c, c.afterStart, contentsBefore, bytesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WindowWithHostileSettings, ::testing::ValuesIn (ovra::test::hostileSettings()),
+                          ovra::test::ByIndex());
