@@ -247,23 +247,6 @@ namespace
     void PrintTo (const FolderCase& c, std::ostream* os)   { *os << c.what; }
 
     class StatusWithHostileFolders : public ::testing::TestWithParam<FolderCase> {};
-
-    /** setpriv's command that runs a program as nobody, or nothing when that cannot be done here. */
-    juce::StringArray asNobody()
-    {
-        const juce::StringArray command { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
-
-        if (::geteuid() != 0 || ! juce::File (command[0]).existsAsFile())
-            return {};
-
-        // The application must be reachable for that user where it was built.
-        auto probe = command;
-        probe.addArray ({ "/usr/bin/test", "-x", ovra::test::applicationFile().getFullPathName() });
-        ovra::test::Process::Options options;
-        options.command = probe;
-
-        return ovra::test::run (options).exitCode == 0 ? command : juce::StringArray();
-    }
 }
 
 TEST_P (StatusWithHostileFolders, AnswersWithAll31Lines)
@@ -277,7 +260,7 @@ TEST_P (StatusWithHostileFolders, AnswersWithAll31Lines)
 
     if (c.unprivileged)
     {
-        const auto prefix = asNobody();
+        const auto prefix = ovra::test::asNobody();
 
         if (prefix.isEmpty())
             GTEST_SKIP() << "needs root and setpriv to run the application as another user";

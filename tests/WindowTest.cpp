@@ -580,3 +580,71 @@ TEST_F (WindowTest, GarbageTooMuchOrNothingOnTheChannelIsDroppedAndTheWindowStil
     beside->stop();
     expectNoAssertions (*beside);
 }
+
+//==============================================================================
+TEST_F (WindowTest, AnotherUsersInstanceNeitherStopsThisOneNorTakesItsLaunches)
+{
+    const auto nobody = ovra::test::asNobody();
+
+    if (nobody.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the application as another user";
+
+    // The other user's home and runtime folder, theirs alone, in a folder they can reach.
+    ovra::test::TempFolder theirs;
+    const auto theirHome = theirs / "home", theirRuntime = theirs / "runtime";
+
+    for (const auto& folder : { theirHome, theirRuntime })
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+
+    ASSERT_EQ (::chmod (theirs.path().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (theirRuntime.getFullPathName().toRawUTF8(), 0700), 0);
+
+    const auto asThem = [&] (const juce::StringArray& arguments)
+    {
+        auto options = app (arguments);
+        options.environment["HOME"] = theirHome.getFullPathName().toStdString();
+        options.environment["XDG_RUNTIME_DIR"] = theirRuntime.getFullPathName().toStdString();
+        options.workingDirectory = theirHome;
+
+        auto command = nobody;
+        command.addArray (options.command);
+        options.command = command;
+        return std::make_unique<Process> (options);
+    };
+
+    // Their window first, then ours: theirs does not stop ours.
+    auto theirInstance = asThem ({});
+    const auto theirWindow = waitForWindow (*theirInstance);
+    ASSERT_TRUE (theirWindow.isNotEmpty()) << theirInstance->errors();
+
+    auto ourInstance = start();
+    const auto ourWindow = waitForWindow (*ourInstance);
+    ASSERT_TRUE (ourWindow.isNotEmpty()) << "another user's instance must not stop this one: " << ourInstance->errors();
+
+    // Their next plain launch goes to their window, and opens no other.
+    display.xdotool ({ "windowfocus", "--sync", ourWindow });
+    ASSERT_EQ (display.xdotool ({ "getwindowfocus" }), ourWindow);
+
+    auto theirLaunch = asThem ({ "plain.txt" });
+    ASSERT_TRUE (theirLaunch->waitForExit (5000));
+    EXPECT_EQ (theirLaunch->exitCode(), 0);
+    EXPECT_EQ (theirLaunch->output(), "") << "no window of its own";
+    EXPECT_TRUE (waitForFocus (theirWindow, 5000));
+
+    // And ours to ours.
+    launchPlainAndExpectHandOver();
+    EXPECT_TRUE (waitForFocus (ourWindow, 5000));
+
+    EXPECT_EQ (display.findWindows (title, 3, 0).size(), 2) << "one window per user";
+
+    for (auto& [process, window] : { std::pair { theirInstance.get(), theirWindow }, std::pair { ourInstance.get(), ourWindow } })
+    {
+        display.close (window);
+        ASSERT_TRUE (process->waitForExit (10000));
+        EXPECT_EQ (process->exitCode(), 0);
+        expectNoAssertions (*process);
+    }
+}
