@@ -799,7 +799,10 @@ TEST_F (HandOver, TheInstanceLockOfAKilledProcessIsFreeAtOnce)
             ::_exit (2);
 
         const char byte = 1;
-        ::write (ready[1], &byte, 1);
+
+        if (::write (ready[1], &byte, 1) != 1)
+            ::_exit (3);
+
         ::pause();
         ::_exit (0);
     }
