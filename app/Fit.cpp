@@ -1,5 +1,7 @@
 #include "app/Fit.h"
 
+#include <cmath>
+
 namespace ovra::fit
 {
 
@@ -22,6 +24,10 @@ juce::Rectangle<int> freeArea (const juce::Component* component)
 
 float clampScale (float requested)
 {
+    // NaN compares false with everything and would pass the two tests below untouched.
+    if (std::isnan (requested))
+        return 1.0f;
+
     return requested < minimumScale ? minimumScale
          : requested > maximumScale ? maximumScale
                                     : requested;

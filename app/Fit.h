@@ -17,7 +17,7 @@ constexpr float minimumScale = 0.5f, maximumScale = 2.0f;
 */
 juce::Rectangle<int> freeArea (const juce::Component* component);
 
-/** A requested window scale brought within 0.5 to 2. */
+/** A requested window scale brought within 0.5 to 2; NaN, which is no scale at all, gives 1. */
 float clampScale (float requested);
 
 /** The largest scale, at most `cap`, at which a main component of this height fits the free area with

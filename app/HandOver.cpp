@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -388,6 +389,47 @@ Listener::~Listener()
 bool Listener::isListening() const
 {
     return worker != nullptr;
+}
+
+//==============================================================================
+InstanceLock::InstanceLock()
+{
+    const auto folder = socketFile().getParentDirectory();
+
+    if (! folderIsPrivate (folder, true))
+        return;
+
+    fd = ::open (folder.getChildFile ("instance").getFullPathName().toRawUTF8(),
+                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+    if (fd < 0)
+        return;
+
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+
+    for (;;)
+    {
+        if (::fcntl (fd, F_OFD_SETLK, &lock) == 0)
+        {
+            current = State::held;
+            return;
+        }
+
+        if (errno != EINTR)
+            break;
+    }
+
+    current = (errno == EAGAIN || errno == EACCES) ? State::heldElsewhere : State::unavailable;
+    ::close (fd);
+    fd = -1;
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (fd >= 0)
+        ::close (fd);
 }
 
 //==============================================================================

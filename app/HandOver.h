@@ -8,9 +8,9 @@
 
 /** How a later plain launch hands its command line to the instance whose window is open.
 
-    The framework takes its single-instance lock on Linux but never tells the running instance that
-    another launch happened, so this channel carries the news: a Unix domain stream socket that only
-    the same user can reach.
+    A plain launch that finds the user's instance running (InstanceLock below) tells it through this
+    channel, which the framework has no working means for on this system: a Unix domain stream
+    socket that only the same user can reach.
 
     Where: the socket `handover` in `$XDG_RUNTIME_DIR/ovra-vandrel/` when XDG_RUNTIME_DIR is an absolute
     path, else in `/tmp/ovra-vandrel-<uid>/`. That folder is used only when it is a real folder (not a
@@ -28,7 +28,7 @@ namespace ovra::handover
 
 /** Listens for command lines handed over by later launches and delivers each on the message thread.
 
-    Only the process that holds the framework's single-instance lock makes one, from its normal start.
+    Only the process that holds the user's InstanceLock makes one, from its normal start.
     It owns one background thread, which accepts and reads the connections so that the message thread
     never waits on a socket, and the socket file, which it replaces if an instance that was killed left
     one behind. When another listener still answers at the socket, that one is left alone and this one
@@ -61,6 +61,37 @@ private:
     ino_t socketInode = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Listener)
+};
+
+/** The single-instance lock of one user: a write lock on the file "instance" in the channel's folder
+    (see socketFile()), which no other user can reach, so that another user's instance neither stops
+    this user's launch nor lets a second window of this user open. An open-file-description lock:
+    it belongs to this object, not to the process, and goes with the process however it ends, so a
+    killed instance leaves nothing that holds up the next one. The file itself stays.
+*/
+class InstanceLock
+{
+public:
+    enum class State
+    {
+        held,           // this object holds it: this launch is the user's instance
+        heldElsewhere,  // another instance of this user holds it
+        unavailable     // the folder is unfit or a system call failed: no lock can be had
+    };
+
+    /** Takes the lock when it is free, making the folder when it is missing; never waits. */
+    InstanceLock();
+
+    /** Lets the lock go. */
+    ~InstanceLock();
+
+    State state() const     { return current; }
+
+private:
+    int fd = -1;
+    State current = State::unavailable;
+
+    JUCE_DECLARE_NON_COPYABLE (InstanceLock)
 };
 
 /** Hands a command line to the running instance, within about a second in all; usable from any thread.

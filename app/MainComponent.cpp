@@ -1,6 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "app/Fit.h"
+#include "app/StoredSettings.h"
 #include "app/ViewMenu.h"
 
 namespace ovra
@@ -20,7 +21,7 @@ namespace
 MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
     : settings (settingsToUse)
 {
-    applySkin (settings.getIntValue ("skin", 1) != 0 ? Skin::space : Skin::ovra);
+    applySkin (stored::skin (settings));
     setLookAndFeel (&lookAndFeel);
 
     skinButton.onClick = [this] { showViewMenu(); };

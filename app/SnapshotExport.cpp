@@ -2,6 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "app/PngFile.h"
+#include "app/StoredSettings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,8 +62,13 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
     // that no display can have keeps every display out of the export.
     ::setenv ("DISPLAY", "none", 1);
 
-    juce::PropertiesFile settings (settingsOptions);
-    const auto savedSkin = settings.getIntValue ("skin", 1);
+    const auto settingsObject = stored::open (settingsOptions);
+    auto& settings = *settingsObject;
+
+    // Stored back as it was; a value that the application cannot use, or none, as the default's.
+    const auto storedSkin = settings.getValue ("skin");
+    const auto savedSkin = stored::skinFrom (storedSkin).has_value() ? storedSkin
+                                                                     : juce::String ((int) stored::defaultSkin);
     auto exitCode = 0;
 
     const std::pair<Skin, juce::File> targets[] { { Skin::space, first },

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/SnapshotExport.h"
 #include "app/StatusReport.h"
+#include "app/StoredSettings.h"
 #include "app/Window.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ VandrelApplication::~VandrelApplication()
     handOver.reset();
     window.reset();
     settings.reset();
+    instanceLock.reset();
 }
 
 const juce::String VandrelApplication::getApplicationName()      { return "OVRA VANDREL"; }
@@ -41,12 +43,11 @@ const juce::String VandrelApplication::getApplicationVersion()   { return "1.0.1
 
 bool VandrelApplication::moreThanOneInstanceAllowed()
 {
-    return ovra::cli::allowsSeveralInstances (getCommandLineParameters());
+    return true;
 }
 
 void VandrelApplication::initialise (const juce::String& commandLine)
 {
-    initialised = true;
     const auto choice = ovra::cli::choose (commandLine);
 
     switch (choice.mode)
@@ -62,6 +63,21 @@ void VandrelApplication::initialise (const juce::String& commandLine)
             return quitWith (ovra::snapshot::run (choice.snapshotPath, settingsOptions()));
 
         case ovra::cli::Mode::window:
+            if (! ovra::cli::allowsSeveralInstances (commandLine))
+            {
+                instanceLock = std::make_unique<ovra::handover::InstanceLock>();
+
+                // This user's instance runs: tell it, and it comes to the front. It needs only to
+                // hear of the launch, so a command line too long for the channel goes without its text.
+                if (instanceLock->state() == ovra::handover::InstanceLock::State::heldElsewhere)
+                {
+                    if (! ovra::handover::send (commandLine))
+                        ovra::handover::send ({});
+
+                    return quitWith (0);
+                }
+            }
+
             return openWindow();
     }
 }
@@ -75,7 +91,7 @@ void VandrelApplication::openWindow()
         return quitWith (1);
     }
 
-    settings = std::make_unique<juce::PropertiesFile> (settingsOptions());
+    settings = ovra::stored::open (settingsOptions());
     auto mainWindow = std::make_unique<Window> (getApplicationName(), *settings);
 
     // On request, a line that tells a script what kind of window came up and where.
@@ -87,8 +103,8 @@ void VandrelApplication::openWindow()
 
     window = std::move (mainWindow);
 
-    // Only the launch that holds the framework's single-instance lock is found by later plain launches.
-    if (! moreThanOneInstanceAllowed())
+    // Only the launch that holds the user's single-instance lock is found by later plain launches.
+    if (instanceLock != nullptr && instanceLock->state() == ovra::handover::InstanceLock::State::held)
         handOver = std::make_unique<ovra::handover::Listener> ([this] (const juce::String& otherCommandLine)
                                                                {
                                                                    anotherInstanceStarted (otherCommandLine);
@@ -97,20 +113,10 @@ void VandrelApplication::openWindow()
 
 void VandrelApplication::shutdown()
 {
-    // Called without initialise when the framework found this plain launch's instance already
-    // running: tell that one, which then comes to the front. It needs only to hear of the launch, so
-    // a command line too long for the channel goes without its text.
-    if (! initialised)
-    {
-        if (! ovra::handover::send (getCommandLineParameters()))
-            ovra::handover::send ({});
-
-        return;
-    }
-
     handOver.reset();
     window.reset();
     settings.reset();
+    instanceLock.reset();
 }
 
 void VandrelApplication::anotherInstanceStarted (const juce::String&)

@@ -17,7 +17,10 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
 
-    /** True when the command line holds "--" anywhere: such launches run beside an open window. */
+    /** Always true: the framework's single-instance lock is one file for the whole machine, which
+        another user's instance can hold or leave unusable. A plain launch takes the user's own lock in
+        initialise() instead; a command line with "--" anywhere runs beside an open window.
+    */
     bool moreThanOneInstanceAllowed() override;
 
     void initialise (const juce::String& commandLine) override;
@@ -38,10 +41,10 @@ private:
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<Window> window;
 
-    // The framework's own forwarding of a second launch does nothing on this system: the running
-    // instance hears of it through this channel instead, and a forwarded launch speaks through it.
+    // One instance per user: a plain launch that finds the lock held hands its command line over
+    // through the channel and ends; the one that holds it listens there.
+    std::unique_ptr<ovra::handover::InstanceLock> instanceLock;
     std::unique_ptr<ovra::handover::Listener> handOver;
-    bool initialised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelApplication)
 };

@@ -2,6 +2,7 @@
 
 #include "app/Fit.h"
 #include "app/Scaler.h"
+#include "app/StoredSettings.h"
 
 VandrelApplication::Window::Window (const juce::String& title, juce::PropertiesFile& settingsToUse)
     : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::allButtons, true),
@@ -15,7 +16,12 @@ VandrelApplication::Window::Window (const juce::String& title, juce::PropertiesF
     mainComponent.onScaleChosen = [this] (float chosen) { applySize (chosen); };
     mainComponent.onHeightChanged = [this] { applySize (scale); };
 
-    applySize ((float) settings.getDoubleValue ("size", 1.0));
+    // A stored size that is no usable number opens the window at the default, which replaces it in
+    // the file; an ordinary number stays as it is, even where it is clamped.
+    if (settings.containsKey ("size") && ! ovra::stored::scaleFrom (settings.getValue ("size")).has_value())
+        settings.setValue ("size", ovra::stored::defaultScale);
+
+    applySize (ovra::stored::scale (settings));
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
 

@@ -12,11 +12,13 @@
 class VandrelApplication::Window : public juce::DocumentWindow
 {
 public:
-    /** Builds the window on the desktop at the stored size, centred, and shows it. */
+    /** Builds the window on the desktop at the stored size, centred, and shows it. A stored size that
+        is no usable number (see ovra::stored) opens it at 1, which replaces it in the settings.
+    */
     Window (const juce::String& title, juce::PropertiesFile& settings);
     ~Window() override;
 
-    /** Applies a window scale: clamps it to 0.5 to 2, sets the resize limits, fits the window to its
+    /** Applies a window scale: clamps it to 0.5 to 2 (NaN to 1), sets the resize limits, fits the window to its
         screen's free area and keeps it inside. Never writes the settings.
     */
     void applySize (float requestedScale);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <poll.h>
@@ -741,3 +742,96 @@ TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitFolder, ::testing::ValuesIn (unfitFolders), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    using ovra::handover::InstanceLock;
+    using LockState = InstanceLock::State;
+
+    /** The lock's place for the runtime folder the fixture sets. */
+    juce::File lockFile()
+    {
+        return ovra::handover::socketFile().getSiblingFile ("instance");
+    }
+}
+
+TEST_F (HandOver, TheInstanceLockIsHeldByOneAtATimeAndFreeAgainWhenLetGo)
+{
+    auto first = std::make_unique<InstanceLock>();
+    EXPECT_EQ (first->state(), LockState::held);
+    EXPECT_TRUE (lockFile().existsAsFile());
+
+    {
+        InstanceLock second;
+        EXPECT_EQ (second.state(), LockState::heldElsewhere);
+    }
+
+    // The second one going, having held nothing, lets nothing go.
+    EXPECT_EQ (InstanceLock().state(), LockState::heldElsewhere);
+
+    first.reset();
+    EXPECT_TRUE (lockFile().existsAsFile()) << "the file stays; only the lock goes";
+    EXPECT_EQ (InstanceLock().state(), LockState::held);
+}
+
+TEST_F (HandOver, TheInstanceLockOfAKilledProcessIsFreeAtOnce)
+{
+    makeChannelFolder();
+
+    // Everything the child needs is made before fork(): the child of a threaded process may only make
+    // system calls.
+    const auto path = lockFile().getFullPathName().toStdString();
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        const auto fd = ::open (path.c_str(), O_RDWR | O_CREAT, 0600);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+
+        if (fd < 0 || ::fcntl (fd, F_OFD_SETLK, &lock) != 0)
+            ::_exit (2);
+
+        const char byte = 1;
+
+        if (::write (ready[1], &byte, 1) != 1)
+            ::_exit (3);
+
+        ::pause();
+        ::_exit (0);
+    }
+
+    ::close (ready[1]);
+    char byte = 0;
+    pollfd entry { ready[0], POLLIN, 0 };
+    const auto locked = ::poll (&entry, 1, 5000) == 1 && ::read (ready[0], &byte, 1) == 1;
+    ::close (ready[0]);
+
+    const auto stateWhileTheChildHoldsIt = InstanceLock().state();
+
+    ::kill (child, SIGKILL);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_TRUE (locked) << "the child could not take the lock";
+    EXPECT_EQ (stateWhileTheChildHoldsIt, LockState::heldElsewhere);
+
+    EXPECT_EQ (InstanceLock().state(), LockState::held);
+}
+
+TEST_F (HandOver, TheInstanceLockIsNotTakenInAFolderOthersCanReach)
+{
+    makeFolder (channelFolder, 0755);
+
+    EXPECT_EQ (InstanceLock().state(), LockState::unavailable);
+    EXPECT_FALSE (lockFile().exists());
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (channelFolder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0755u) << "left as it is";
+}

@@ -216,7 +216,12 @@ TEST_F (MainComponentTest, TheStoredSkinIsReadAndWrittenBack)
         { "1",     Skin::space, 1 },
         { "2",     Skin::space, 1 },
         { "-1",    Skin::space, 1 },
-        { "dark",  Skin::ovra,  0 },    // not a number: its integer reading is 0
+        // Unusable: the default, which replaces it.
+        { "dark",  Skin::space, 1 },
+        { "nan",   Skin::space, 1 },
+        { "",      Skin::space, 1 },
+        // A huge number is no 0, although its integer reading wraps around to it.
+        { "4294967296", Skin::space, 1 },
     };
 
     for (const auto& row : rows)

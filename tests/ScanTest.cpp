@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using ovra::test::Installation;
 using Place = Installation::Place;
 
@@ -26,6 +28,30 @@ namespace
     {
         at.getParentDirectory().createDirectory();
         ASSERT_TRUE (target.createSymbolicLink (at, true));
+    }
+
+    /** A symbolic link at `at` whose target is this text, exactly: a relative name, or its own path. */
+    void rawLink (const juce::File& at, const juce::String& target)
+    {
+        at.getParentDirectory().createDirectory();
+        ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0) << at.getFullPathName();
+    }
+
+    /** Two links that lead to each other: a loop, which the system answers with ELOOP. */
+    void loop (const juce::File& a, const juce::File& b)
+    {
+        rawLink (a, b.getFullPathName());
+        rawLink (b, a.getFullPathName());
+    }
+
+    juce::File userFolder (const Installation& i, const char* label)
+    {
+        return i.bundlePath ("x", label, Place::user).getParentDirectory();
+    }
+
+    juce::String utf8 (const char* text)
+    {
+        return juce::String (juce::CharPointer_UTF8 (text));
     }
 
     struct ScanCase
@@ -118,6 +144,67 @@ namespace
           {
               i.home().getChildFile ("Library/Audio/Plug-Ins/VST3/OVRA ECHO.clap").createDirectory();
           }, {} },
+
+        // Hostile folders: every one of these answers, with what is really there.
+        { "a link loop at a bundle path is absent", echo, [] (auto& i)
+          {
+              loop (i.bundlePath (echo, "VST3", Place::user), i.home().getChildFile ("other.vst3"));
+              i.install (echo, "AU", Place::user);
+          }, { "AU" } },
+
+        { "a bundle path that is a link to itself is absent", echo, [] (auto& i)
+          {
+              const auto bundle = i.bundlePath (echo, "CLAP", Place::system);
+              rawLink (bundle, bundle.getFullPathName());
+              const auto app = i.bundlePath (echo, "APP", Place::user);
+              rawLink (app, app.getFileName());     // the same, by its relative name
+          }, {} },
+
+        { "dangling links at every bundle path are absent", echo, [] (auto& i)
+          {
+              for (auto* label : { "APP", "VST3", "AU", "CLAP" })
+                  for (auto place : { Place::system, Place::user })
+                      rawLink (i.bundlePath (echo, label, place), "/nonexistent-vandrel/gone");
+          }, {} },
+
+        { "plug-in folders that are a dangling link, a loop and a link to themselves", echo, [] (auto& i)
+          {
+              rawLink (userFolder (i, "VST3"), "/nonexistent-vandrel/VST3");
+              loop (userFolder (i, "AU"), i.home().getChildFile ("Library/Audio/Plug-Ins/Elsewhere"));
+              rawLink (userFolder (i, "CLAP"), userFolder (i, "CLAP").getFullPathName());
+              i.install (echo, "APP", Place::user);
+              i.install (echo, "CLAP", Place::system);
+          }, { "APP", "CLAP" } },
+
+        { "the Library folder a link loop, the system's too", echo, [] (auto& i)
+          {
+              loop (i.home().getChildFile ("Library"), i.home().getChildFile ("Library2"));
+              loop (i.systemRoot().getChildFile ("Library"), i.systemRoot().getChildFile ("Library2"));
+              i.install (echo, "APP", Place::system);
+          }, { "APP" } },
+
+        { "a plug-in folder that is a link to a real folder is searched", echo, [] (auto& i)
+          {
+              const auto real = i.home().getChildFile ("elsewhere/VST3");
+              real.getChildFile (echo + ".vst3").createDirectory();
+              link (userFolder (i, "VST3"), real);
+          }, { "VST3" } },
+
+        { "names with non-ASCII letters beside the real ones: only the real ones count", echo, [] (auto& i)
+          {
+              i.install (utf8 ("OVRA \xc3\x89" "CHO"), "VST3");                  // OVRA ÉCHO, composed
+              i.install (utf8 ("OVRA E\xcc\x81" "CHO"), "CLAP");                 // OVRA ÉCHO, decomposed
+              i.install (utf8 ("\xc3\x98" "VRA ECHO"), "AU");                    // ØVRA ECHO
+              i.install (utf8 ("OVRA ECHO \xe6\x97\xa5\xe6\x9c\xac"), "APP");  // OVRA ECHO 日本
+              i.install (echo, "VST3");
+          }, { "VST3" } },
+
+        { "a name of 255 bytes beside a real bundle", echo, [] (auto& i)
+          {
+              const auto longName = juce::String::repeatedString ("E", 250) + ".vst3";
+              ASSERT_TRUE (userFolder (i, "VST3").getChildFile (longName).createDirectory());
+              i.install (echo, "VST3");
+          }, { "VST3" } },
     };
 
     void PrintTo (const ScanCase& c, std::ostream* os)     { *os << c.what; }
@@ -157,4 +244,48 @@ TEST (Scan, StateOfUsesTheHomeFolderFromTheEnvironment)
     setenv ("HOME", savedHome.toRawUTF8(), 1);
 
     EXPECT_EQ (state.parts, juce::StringArray ("AU"));
+}
+
+//==============================================================================
+TEST (Scan, AHomeFolderWithNonAsciiLettersIsSearched)
+{
+    ovra::test::TempFolder temp;
+    const auto home = temp / utf8 ("J\xc3\xbcrgen \xc3\x85ngstr\xc3\xb6m/\xe6\x97\xa5\xe6\x9c\xac");
+    ASSERT_TRUE (home.getChildFile ("Library/Audio/Plug-Ins/Components/OVRA ECHO.component").createDirectory());
+
+    EXPECT_EQ (ovra::installedParts (product (echo), temp / "root", home), juce::StringArray ("AU"));
+}
+
+TEST (Scan, OverlongPathsAreAbsentNotErrors)
+{
+    ovra::test::TempFolder temp;
+
+    // A name over 255 bytes, and a path over 4096: the system refuses both with ENAMETOOLONG.
+    const auto longComponent = temp / juce::String::repeatedString ("h", 300);
+    auto overlong = temp.path();
+
+    while (overlong.getFullPathName().length() <= 5000)
+        overlong = overlong.getChildFile (juce::String::repeatedString ("d", 200));
+
+    for (const auto& home : { longComponent, overlong })
+        for (const auto& p : ovra::products())
+            EXPECT_TRUE (ovra::installedParts (p, home, home).isEmpty()) << home.getFullPathName().length();
+}
+
+TEST (Scan, AHomeSoLongThatOnlySomeBundlePathsFitFindsThoseThatDo)
+{
+    // A home of 4050 bytes: "/Applications/OVRA ECHO.app" after it still fits in the 4095 bytes a path
+    // may have, the plug-in folders' bundle paths do not.
+    ovra::test::TempFolder temp;
+    auto home = temp.path();
+
+    while (home.getFullPathName().length() < 4050 - 201)
+        home = home.getChildFile (juce::String::repeatedString ("d", 200));
+
+    home = home.getChildFile (juce::String::repeatedString ("e", 4050 - 1 - home.getFullPathName().length()));
+    ASSERT_EQ (home.getFullPathName().length(), 4050);
+    ASSERT_TRUE (home.getChildFile ("Applications/OVRA ECHO.app").createDirectory());
+    ASSERT_TRUE (home.getChildFile ("Library/Audio/Plug-Ins/VST3").createDirectory());
+
+    EXPECT_EQ (ovra::installedParts (product (echo), temp / "root", home), juce::StringArray ("APP"));
 }

@@ -1,9 +1,21 @@
 #include "catalogue/Catalogue.h"
 #include "tests/support/App.h"
+#include "tests/support/Cases.h"
+#include "tests/support/HostileSettings.h"
 #include "tests/support/Installation.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 using ovra::test::Installation;
 using ovra::test::Process;
@@ -152,7 +164,156 @@ namespace
             EXPECT_FALSE (errors.contains ("JUCE Assertion")) << errors;
             EXPECT_FALSE (errors.contains ("Leaked objects")) << errors;
         }
+
+        /** The hand-over channel's socket file for the applications this fixture starts. */
+        juce::File channel() const
+        {
+            return runtime / "ovra-vandrel/handover";
+        }
+
+        /** Waits until the window with this id has the keyboard focus; false after the time given. */
+        bool waitForFocus (const juce::String& id, int milliseconds) const
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+            while (display.xdotool ({ "getwindowfocus" }) != id)
+            {
+                if (juce::Time::getMillisecondCounter() >= deadline)
+                    return false;
+
+                juce::Thread::sleep (50);
+            }
+
+            return true;
+        }
+
+        /** A window of a command line with "--" in it, beside the plain one, holding the focus: so
+            that the plain window's coming forward can be seen.
+        */
+        juce::String focusedWindowBeside (std::unique_ptr<Process>& beside) const
+        {
+            beside = start ({ "notes--draft.txt" });
+            const auto id = waitForWindow (*beside);
+
+            if (id.isNotEmpty())
+                display.xdotool ({ "windowfocus", "--sync", id });
+
+            return display.xdotool ({ "getwindowfocus" }) == id ? id : juce::String();
+        }
+
+        /** A plain launch, which must hand over and end at once, without a window of its own. */
+        void launchPlainAndExpectHandOver()
+        {
+            const auto launchedAt = juce::Time::getMillisecondCounter();
+            auto plain = start ({ "plain.txt" });
+            ASSERT_TRUE (plain->waitForExit (5000));
+            EXPECT_LT (juce::Time::getMillisecondCounter() - launchedAt, 3000u);
+            EXPECT_EQ (plain->exitCode(), 0);
+            EXPECT_EQ (plain->output(), "") << "no window, so no window check line";
+            expectNoAssertions (*plain);
+        }
     };
+
+    //==============================================================================
+    /** One connection to the hand-over channel, made as any program of the same user could. */
+    class RawConnection
+    {
+    public:
+        explicit RawConnection (const juce::File& socketFile)
+        {
+            fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const auto path = socketFile.getFullPathName().toStdString();
+
+            if (fd < 0 || path.size() >= sizeof (address.sun_path))
+            {
+                close();
+                return;
+            }
+
+            std::copy (path.begin(), path.end(), address.sun_path);
+
+            if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+                close();
+        }
+
+        ~RawConnection()    { close(); }
+
+        bool isOpen() const { return fd >= 0; }
+
+        /** Sends as much of the bytes as the other end takes within the time given; the count sent. */
+        size_t send (const std::string& bytes, int milliseconds = 2000)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+            size_t sent = 0;
+
+            while (fd >= 0 && sent < bytes.size() && juce::Time::getMillisecondCounter() < deadline)
+            {
+                const auto n = ::send (fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+
+                if (n > 0)
+                    sent += (size_t) n;
+                else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                    pollFor (POLLOUT, 20);
+                else
+                    break;      // the other end has hung up
+            }
+
+            return sent;
+        }
+
+        /** Says that nothing more will come, keeping the connection open for the answer. */
+        void finish()       { if (fd >= 0) ::shutdown (fd, SHUT_WR); }
+
+        /** Waits until the other end hangs up; false when it still holds the connection after the time given. */
+        bool waitForHangUp (int milliseconds)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+            while (fd >= 0)
+            {
+                char buffer[256];
+                const auto n = ::recv (fd, buffer, sizeof (buffer), 0);
+
+                if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                    return true;
+
+                if (juce::Time::getMillisecondCounter() >= deadline)
+                    return false;
+
+                pollFor (POLLIN, 20);
+            }
+
+            return false;
+        }
+
+    private:
+        void close()
+        {
+            if (fd >= 0)
+                ::close (fd);
+
+            fd = -1;
+        }
+
+        void pollFor (short events, int milliseconds) const
+        {
+            pollfd entry { fd, events, 0 };
+            ::poll (&entry, 1, milliseconds);
+        }
+
+        int fd = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (RawConnection)
+    };
+
+    ino_t inodeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISSOCK (info.st_mode) ? info.st_ino : 0;
+    }
 }
 
 TEST_F (WindowTest, TheWindowCheckLinePrintsTheRealBoundsOnce)
@@ -380,4 +541,232 @@ TEST_F (WindowTest, StaysSoundWhileBundlesComeAndGoForAMinute)
     ASSERT_TRUE (process->waitForExit (10000));
     EXPECT_EQ (process->exitCode(), 0);
     expectNoAssertions (*process);
+}
+
+
+//==============================================================================
+namespace
+{
+    /** A normal start on a settings file that a mistake, a crash or another program left behind. */
+    class WindowWithHostileSettings : public WindowTest,
+                                      public ::testing::WithParamInterface<ovra::test::HostileSettings> {};
+}
+
+TEST_P (WindowWithHostileSettings, OpensAtTheDefaultsClosesCleanlyAndKeepsEveryOtherKey)
+{
+    const auto& c = GetParam();
+    const auto& home = installation.home();
+    c.prepare (home);
+
+    const auto contentsBefore = ovra::test::sorventContents (home);
+    const auto bytesBefore = ovra::test::settingsBytes (home);
+
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty()) << process->errors();
+    EXPECT_EQ (display.geometry (id).getWidth(), c.windowWidth);
+
+    display.close (id);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->exitCode(), 0);
+    expectNoAssertions (*process);
+
+    ovra::test::expectSettingsAfter (home, c, c.afterStart, contentsBefore, bytesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WindowWithHostileSettings, ::testing::ValuesIn (ovra::test::hostileSettings()),
+                          ovra::test::ByIndex());
+
+//==============================================================================
+TEST_F (WindowTest, AnInstanceKilledWithItsWindowOpenDoesNotStopTheNextStart)
+{
+    auto killed = start();
+    ASSERT_TRUE (waitForWindow (*killed).isNotEmpty());
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0) << "it listens";
+
+    // Killed outright, it leaves its socket file behind, where nobody answers any more; the framework's
+    // lock, an fcntl lock, goes with it.
+    killed->stop (SIGKILL);
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0) << "the stale socket file is there";
+    ASSERT_FALSE (RawConnection (channel()).isOpen());
+    ASSERT_TRUE (display.waitUntilGone (title, 5000));
+
+    // The next plain start opens its window and takes the channel over: it answers there again (the
+    // empty connection that shows it is dropped without harm).
+    auto next = start();
+    const auto nextWindow = waitForWindow (*next);
+    ASSERT_TRUE (nextWindow.isNotEmpty()) << next->errors();
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! RawConnection (channel()).isOpen() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    ASSERT_TRUE (RawConnection (channel()).isOpen());
+
+    // A third, plain launch reaches it: its window comes forward with the keyboard focus.
+    std::unique_ptr<Process> beside;
+    ASSERT_TRUE (focusedWindowBeside (beside).isNotEmpty());
+    launchPlainAndExpectHandOver();
+    EXPECT_TRUE (waitForFocus (nextWindow, 5000));
+
+    display.close (nextWindow);
+    ASSERT_TRUE (next->waitForExit (10000));
+    EXPECT_EQ (next->exitCode(), 0);
+    expectNoAssertions (*next);
+    EXPECT_EQ (inodeOf (channel()), (ino_t) 0) << "a clean end removes the socket file";
+
+    beside->stop();
+    expectNoAssertions (*beside);
+}
+
+TEST_F (WindowTest, GarbageTooMuchOrNothingOnTheChannelIsDroppedAndTheWindowStillComesForward)
+{
+    auto running = start();
+    const auto window = waitForWindow (*running);
+    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0);
+
+    std::unique_ptr<Process> beside;
+    const auto besideWindow = focusedWindowBeside (beside);
+    ASSERT_TRUE (besideWindow.isNotEmpty());
+
+    const std::string prefix = "OVRA VANDREL/";
+
+    {
+        SCOPED_TRACE ("garbage: dropped as soon as it cannot be a message");
+        RawConnection garbage (channel());
+        ASSERT_TRUE (garbage.isOpen());
+        garbage.send ("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+        EXPECT_TRUE (garbage.waitForHangUp (900));
+    }
+    {
+        SCOPED_TRACE ("a NUL byte after the right beginning");
+        RawConnection nul (channel());
+        nul.send (prefix + std::string ("a\0b\n", 4));
+        EXPECT_TRUE (nul.waitForHangUp (900));
+    }
+    {
+        SCOPED_TRACE ("a whole message whose text is not UTF-8: read, then dropped unread");
+        RawConnection notUtf8 (channel());
+        notUtf8.send (prefix + "\xff\xfe\xc3\x28\n");
+        notUtf8.finish();
+        EXPECT_TRUE (notUtf8.waitForHangUp (900));
+    }
+    {
+        SCOPED_TRACE ("too much: 1 MiB, cut off past 4096 bytes");
+        RawConnection tooMuch (channel());
+        const auto sent = tooMuch.send (prefix + std::string (1 << 20, 'x') + "\n", 3000);
+        EXPECT_LT (sent, (size_t) (1 << 20)) << "the listener stops taking it";
+        EXPECT_TRUE (tooMuch.waitForHangUp (900));
+    }
+    {
+        SCOPED_TRACE ("a connection that ends at once with nothing");
+        RawConnection empty (channel());
+        ASSERT_TRUE (empty.isOpen());
+    }
+    {
+        SCOPED_TRACE ("a flood of silent connections: each dropped when its second is up");
+        std::vector<std::unique_ptr<RawConnection>> flood;
+
+        for (int i = 0; i < 40; ++i)
+            flood.push_back (std::make_unique<RawConnection> (channel()));
+
+        for (auto& silent : flood)
+        {
+            if (silent->isOpen())
+            {
+                EXPECT_TRUE (silent->waitForHangUp (8000));
+            }
+        }
+    }
+
+    // None of it counted as a launch: the other window keeps the focus.
+    juce::Thread::sleep (300);
+    EXPECT_EQ (display.xdotool ({ "getwindowfocus" }), besideWindow);
+    EXPECT_TRUE (running->isRunning());
+
+    // A connection that says nothing holds no one up: a plain launch beside it still gets through.
+    RawConnection silent (channel());
+    ASSERT_TRUE (silent.isOpen());
+    launchPlainAndExpectHandOver();
+    EXPECT_TRUE (waitForFocus (window, 5000));
+    EXPECT_TRUE (silent.waitForHangUp (3000)) << "dropped after its second";
+
+    // And it still answers the user: closed from its title bar, it ends cleanly.
+    display.close (window);
+    ASSERT_TRUE (running->waitForExit (10000));
+    EXPECT_EQ (running->exitCode(), 0);
+    expectNoAssertions (*running);
+
+    beside->stop();
+    expectNoAssertions (*beside);
+}
+
+//==============================================================================
+TEST_F (WindowTest, AnotherUsersInstanceNeitherStopsThisOneNorTakesItsLaunches)
+{
+    const auto nobody = ovra::test::asNobody();
+
+    if (nobody.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the application as another user";
+
+    // The other user's home and runtime folder, theirs alone, in a folder they can reach.
+    ovra::test::TempFolder theirs;
+    const auto theirHome = theirs / "home", theirRuntime = theirs / "runtime";
+
+    for (const auto& folder : { theirHome, theirRuntime })
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_EQ (::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+
+    ASSERT_EQ (::chmod (theirs.path().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (theirRuntime.getFullPathName().toRawUTF8(), 0700), 0);
+
+    const auto asThem = [&] (const juce::StringArray& arguments)
+    {
+        auto options = app (arguments);
+        options.environment["HOME"] = theirHome.getFullPathName().toStdString();
+        options.environment["XDG_RUNTIME_DIR"] = theirRuntime.getFullPathName().toStdString();
+        options.workingDirectory = theirHome;
+
+        auto command = nobody;
+        command.addArray (options.command);
+        options.command = command;
+        return std::make_unique<Process> (options);
+    };
+
+    // Their window first, then ours: theirs does not stop ours.
+    auto theirInstance = asThem ({});
+    const auto theirWindow = waitForWindow (*theirInstance);
+    ASSERT_TRUE (theirWindow.isNotEmpty()) << theirInstance->errors();
+
+    auto ourInstance = start();
+    const auto ourWindow = waitForWindow (*ourInstance);
+    ASSERT_TRUE (ourWindow.isNotEmpty()) << "another user's instance must not stop this one: " << ourInstance->errors();
+
+    // Their next plain launch goes to their window, and opens no other.
+    display.xdotool ({ "windowfocus", "--sync", ourWindow });
+    ASSERT_EQ (display.xdotool ({ "getwindowfocus" }), ourWindow);
+
+    auto theirLaunch = asThem ({ "plain.txt" });
+    ASSERT_TRUE (theirLaunch->waitForExit (5000));
+    EXPECT_EQ (theirLaunch->exitCode(), 0);
+    EXPECT_EQ (theirLaunch->output(), "") << "no window of its own";
+    EXPECT_TRUE (waitForFocus (theirWindow, 5000));
+
+    // And ours to ours.
+    launchPlainAndExpectHandOver();
+    EXPECT_TRUE (waitForFocus (ourWindow, 5000));
+
+    EXPECT_EQ (display.findWindows (title, 3, 0).size(), 2) << "one window per user";
+
+    for (auto& [process, window] : { std::pair { theirInstance.get(), theirWindow }, std::pair { ourInstance.get(), ourWindow } })
+    {
+        display.close (window);
+        ASSERT_TRUE (process->waitForExit (10000));
+        EXPECT_EQ (process->exitCode(), 0);
+        expectNoAssertions (*process);
+    }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/App.h"
 
+#include <unistd.h>
+
 namespace ovra::test
 {
 
@@ -23,6 +25,21 @@ Process::Options launch (const juce::File& home, const juce::StringArray& argume
 juce::File settingsFile (const juce::File& home)
 {
     return home.getChildFile ("SORVENT/OVRA VANDREL.settings");
+}
+
+juce::StringArray asNobody()
+{
+    const juce::StringArray command { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" };
+
+    if (::geteuid() != 0 || ! juce::File (command[0]).existsAsFile())
+        return {};
+
+    auto probe = command;
+    probe.addArray ({ "/usr/bin/test", "-x", applicationFile().getFullPathName() });
+    Process::Options options;
+    options.command = probe;
+
+    return run (options).exitCode == 0 ? command : juce::StringArray();
 }
 
 } // namespace ovra::test

@@ -16,4 +16,10 @@ Process::Options launch (const juce::File& home, const juce::StringArray& argume
 /** The settings file that the application uses under this home folder. */
 juce::File settingsFile (const juce::File& home);
 
+/** The command to put before a program's to run it as uid and gid 65534 (nobody), for whom
+    permissions count as they do for a user; empty when that cannot be done here: not root, no
+    setpriv, or the application out of that user's reach where it was built.
+*/
+juce::StringArray asNobody();
+
 } // namespace ovra::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "look/Skin.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <optional>
+
+/** The settings file as the application opens and reads it, whatever it holds.
+
+    The two keys and what counts as usable:
+    - "skin": a whole number in decimal digits, with an optional sign and blanks around it; 0 is OVRA,
+      any other SPACE, however many digits it has.
+    - "size": a decimal number (digits with an optional point and exponent, an optional sign, blanks
+      around it) whose value is finite; brought within 0.5 to 2 as ovra::fit::clampScale does.
+    Anything else (text, "nan", "inf", a number too large for a double, an empty value) is unusable
+    and counts as missing: the default is used, SPACE and 1.
+*/
+namespace ovra::stored
+{
+
+/** The default of each key, for a missing or unusable value. */
+constexpr Skin defaultSkin = Skin::space;
+constexpr double defaultScale = 1.0;
+
+/** The skin a stored text stands for; nothing when the text is unusable. */
+std::optional<Skin> skinFrom (const juce::String& text);
+
+/** The window scale a stored text stands for, clamped; nothing when the text is unusable. */
+std::optional<float> scaleFrom (const juce::String& text);
+
+/** The stored skin, or the default. */
+Skin skin (const juce::PropertySet& settings);
+
+/** The stored window scale, clamped, or the default. */
+float scale (const juce::PropertySet& settings);
+
+/** Makes the settings object for this description of the settings file, with these outcomes:
+    - missing, or a readable regular file: read, and written as usual;
+    - a regular file that holds something but cannot be read as settings (garbage, truncated XML, a
+      binary file): its bytes are first kept, as they are, in a file beside it named by
+      unreadableCopy(), and the settings start empty and are written as usual; when that copy
+      cannot be made, nothing is ever written over the file;
+    - anything else at the path (a folder, a FIFO, a device): not read and never written.
+    Never fails: the worst case is empty settings that are never saved.
+*/
+std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options);
+
+/** Where open() keeps an unreadable settings file's bytes: "<its name>.unreadable" beside it, or,
+    when that is taken, the first free one of "<its name>.unreadable-2", "-3" and so on.
+*/
+juce::File unreadableCopy (const juce::File& settingsFile);
+
+} // namespace ovra::stored

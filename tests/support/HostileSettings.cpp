@@ -1,0 +1,211 @@
+#include "tests/support/HostileSettings.h"
+
+#include "tests/support/App.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace ovra::test
+{
+
+namespace
+{
+    void writeBytes (const juce::File& home, const std::string& bytes)
+    {
+        const auto file = settingsFile (home);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    const std::string xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+
+    /** A settings file as the application writes it, with "keep" and these further lines. */
+    std::string settingsWith (const std::string& lines)
+    {
+        return xmlHead + "  <VALUE name=\"keep\" val=\"me\"/>\n" + lines + "</PROPERTIES>\n";
+    }
+
+    std::function<void (const juce::File&)> bytes (std::string content)
+    {
+        return [content] (const juce::File& home) { writeBytes (home, content); };
+    }
+
+    std::function<void (const juce::File&)> value (const char* key, const char* text)
+    {
+        return bytes (settingsWith ("  <VALUE name=\"" + std::string (key) + "\" val=\"" + text + "\"/>\n"));
+    }
+
+    std::function<void (const juce::File&)> values (const char* skin, const char* size)
+    {
+        return bytes (settingsWith ("  <VALUE name=\"skin\" val=\"" + std::string (skin) + "\"/>\n"
+                                    "  <VALUE name=\"size\" val=\"" + size + "\"/>\n"));
+    }
+
+    const char binaryBytes[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0\xff\xfe<VALUE/>\0";
+    const std::string binary (binaryBytes, sizeof (binaryBytes) - 1);
+}
+
+const std::vector<HostileSettings>& hostileSettings()
+{
+    static const std::vector<HostileSettings> table {
+        // Files that cannot be read as settings at all: kept aside, then replaced.
+        { "garbage bytes",            bytes ("\x01\x02 not settings <<<&&&>>> \xc3\x28 \xff"),
+                                      true,  920, "skin=1", "skin=1" },
+        { "truncated XML",            bytes (xmlHead + "  <VALUE name=\"keep\" val=\"me\"/>\n  <VALUE name=\"skin\" val=\"0\"/>\n  <VALUE na"),
+                                      true,  920, "skin=1", "skin=1" },
+        { "a binary file",            bytes (binary),
+                                      true,  920, "skin=1", "skin=1" },
+        { "XML of another kind",      bytes ("<?xml version=\"1.0\"?>\n<OTHER><VALUE name=\"skin\" val=\"0\"/></OTHER>\n"),
+                                      true,  920, "skin=1", "skin=1" },
+        { "an empty file",            bytes (""),
+                                      false, 920, "skin=1", "skin=1" },
+
+        // Paths where no settings file can be written, even by root: left exactly as they were.
+        { "a folder at the settings file's path", [] (const juce::File& home)
+                                      {
+                                          ASSERT_TRUE (settingsFile (home).getChildFile ("inside.txt").create());
+                                          ASSERT_TRUE (settingsFile (home).getChildFile ("inside.txt").replaceWithText ("mine"));
+                                      },
+                                      false, 920, nullptr, nullptr },
+        { "~/SORVENT is a file, so the settings file cannot be made", [] (const juce::File& home)
+                                      {
+                                          ASSERT_TRUE (home.getChildFile ("SORVENT").replaceWithText ("not a folder"));
+                                      },
+                                      false, 920, nullptr, nullptr },
+
+        // Unusable skins: the default, SPACE; a normal start writes it, a snapshot stores back the
+        // default's 1 for text and the value as it was for a number.
+        { "a huge skin",              value ("skin", "4294967296"),
+                                      false, 920, "keep=me|skin=1", "keep=me|skin=4294967296" },
+        { "a skin beyond 64 bits",    value ("skin", "-99999999999999999999999"),
+                                      false, 920, "keep=me|skin=1", "keep=me|skin=-99999999999999999999999" },
+        { "a negative skin",          value ("skin", "-1"),
+                                      false, 920, "keep=me|skin=1", "keep=me|skin=-1" },
+        { "a skin of NaN",            value ("skin", "nan"),
+                                      false, 920, "keep=me|skin=1", "keep=me|skin=1" },
+        { "a skin of text",           value ("skin", "dark"),
+                                      false, 920, "keep=me|skin=1", "keep=me|skin=1" },
+        { "an empty skin",            value ("skin", ""),
+                                      false, 920, "keep=me|skin=1", "keep=me|skin=1" },
+
+        // Sizes: an unusable one opens at 1 and a normal start writes 1 over it; an ordinary number,
+        // however large, is clamped and kept. A snapshot leaves the size alone.
+        { "a huge size",              value ("size", "1e999"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=1e999|skin=1" },
+        { "a huge negative size",     value ("size", "-1e999"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=-1e999|skin=1" },
+        { "a size of NaN",            value ("size", "nan"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=nan|skin=1" },
+        { "an infinite size",         value ("size", "inf"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=inf|skin=1" },
+        { "a size of -inf",           value ("size", "-inf"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=-inf|skin=1" },
+        { "a size of text",           value ("size", "abc"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=abc|skin=1" },
+        { "a large finite size is clamped to 2, fitted to the screen", value ("size", "1e300"),
+                                      false, 1424, "keep=me|size=1e300|skin=1", "keep=me|size=1e300|skin=1" },
+        { "a negative size is clamped to 0.5", value ("size", "-5"),
+                                      false, 460, "keep=me|size=-5|skin=1", "keep=me|size=-5|skin=1" },
+        { "both unusable",            values ("NaN", "NaN"),
+                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=NaN|skin=1" },
+        { "both usable: OVRA at 1.5", values ("0", "1.5"),
+                                      false, 1380, "keep=me|size=1.5|skin=0", "keep=me|size=1.5|skin=0" },
+    };
+
+    return table;
+}
+
+juce::String settingsValues (const juce::File& home)
+{
+    const auto xml = juce::parseXMLIfTagMatches (settingsFile (home), "PROPERTIES");
+
+    if (xml == nullptr)
+        return "(not XML)";
+
+    juce::StringArray entries;
+
+    for (const auto* entry : xml->getChildIterator())
+        entries.add (entry->getStringAttribute ("name") + "=" + entry->getStringAttribute ("val"));
+
+    entries.sort (false);
+    return entries.joinIntoString ("|");
+}
+
+juce::String sorventContents (const juce::File& home)
+{
+    std::function<juce::String (const juce::File&)> describe = [&] (const juce::File& file) -> juce::String
+    {
+        if (file.isSymbolicLink())
+            return "link to " + file.getLinkedTarget().getFullPathName();
+
+        if (file.isDirectory())
+        {
+            juce::StringArray children;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (file, false, "*", juce::File::findFilesAndDirectories))
+                children.add (entry.getFile().getFileName() + " {" + describe (entry.getFile()) + "}");
+
+            children.sort (false);
+            return "folder " + children.joinIntoString (", ");
+        }
+
+        juce::MemoryBlock content;
+
+        if (file.existsAsFile() && file.loadFileAsData (content))
+            return "file " + content.toBase64Encoding();
+
+        return "nothing";
+    };
+
+    return describe (home.getChildFile ("SORVENT"));
+}
+
+juce::MemoryBlock settingsBytes (const juce::File& home)
+{
+    juce::MemoryBlock content;
+
+    if (settingsFile (home).existsAsFile())
+        settingsFile (home).loadFileAsData (content);
+
+    return content;
+}
+
+void expectSettingsAfter (const juce::File& home, const HostileSettings& hostile, const char* after,
+                          const juce::String& contentsBefore, const juce::MemoryBlock& bytesBefore)
+{
+    if (after == nullptr)
+    {
+        EXPECT_EQ (sorventContents (home), contentsBefore) << "left as it was";
+        return;
+    }
+
+    EXPECT_EQ (settingsValues (home), juce::String (after));
+
+    const auto copy = settingsFile (home).getSiblingFile ("OVRA VANDREL.settings.unreadable");
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (settingsFile (home).getParentDirectory(), false))
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+
+    if (hostile.keptAside)
+    {
+        EXPECT_EQ (names.joinIntoString ("|"), "OVRA VANDREL.settings|OVRA VANDREL.settings.unreadable");
+        juce::MemoryBlock kept;
+        EXPECT_TRUE (copy.loadFileAsData (kept));
+        EXPECT_EQ (kept, bytesBefore) << "the unreadable file's bytes, as they were";
+    }
+    else
+    {
+        EXPECT_EQ (names.joinIntoString ("|"), "OVRA VANDREL.settings");
+    }
+}
+
+void PrintTo (const HostileSettings& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+} // namespace ovra::test

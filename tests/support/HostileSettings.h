@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+namespace ovra::test
+{
+
+/** What a mistake, a crash or another program could leave at the settings file's path, and what must be
+    there after the application has run on it: a normal start (window opened, then closed) or a
+    snapshot. Both must end with exit code 0 and no assertion, whatever the case.
+*/
+struct HostileSettings
+{
+    const char* what;
+
+    /** Puts the hostile thing in place under the home folder. */
+    std::function<void (const juce::File& home)> prepare;
+
+    /** The unreadable file's bytes are kept beside it, in "OVRA VANDREL.settings.unreadable". */
+    bool keptAside;
+
+    /** The window's width at a normal start with nothing installed, on a 1440 x 900 screen. */
+    int windowWidth;
+
+    /** The settings file's values afterwards, as settingsValues() gives them; nullptr: everything
+        under ~/SORVENT is exactly as it was (the path was not a file the application could write).
+    */
+    const char* afterStart;
+    const char* afterSnapshot;
+};
+
+/** The table: garbage, truncated XML, binary, empty, a folder at the path, ~/SORVENT a file, and values
+    of "skin" and "size" that are huge, negative, NaN, infinite or text, each beside another key,
+    "keep", that must survive.
+*/
+const std::vector<HostileSettings>& hostileSettings();
+
+/** The settings file's values under this home folder, "key=value" sorted by key and joined by "|";
+    "(not XML)" when there is no settings file that parses.
+*/
+juce::String settingsValues (const juce::File& home);
+
+/** Everything under ~/SORVENT, names and bytes: to tell that nothing was changed. */
+juce::String sorventContents (const juce::File& home);
+
+/** The settings file's bytes, empty when it is no regular file. */
+juce::MemoryBlock settingsBytes (const juce::File& home);
+
+/** Checks the settings after a run on this case, given the state before it. */
+void expectSettingsAfter (const juce::File& home, const HostileSettings& hostile, const char* after,
+                          const juce::String& contentsBefore, const juce::MemoryBlock& bytesBefore);
+
+void PrintTo (const HostileSettings& c, std::ostream* os);
+
+} // namespace ovra::test
