@@ -65,10 +65,8 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
     const auto settingsObject = stored::open (settingsOptions);
     auto& settings = *settingsObject;
 
-    // Stored back as it was; a value that the application cannot use, or none, as the default's.
-    const auto storedSkin = settings.getValue ("skin");
-    const auto savedSkin = stored::skinFrom (storedSkin).has_value() ? storedSkin
-                                                                     : juce::String ((int) stored::defaultSkin);
+    // Stored back as the integer it was; "1" when there was none.
+    const auto savedSkin = stored::skinText (settings);
     auto exitCode = 0;
 
     const std::pair<Skin, juce::File> targets[] { { Skin::space, first },

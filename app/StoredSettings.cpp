@@ -66,15 +66,24 @@ namespace
     }
 }
 
-std::optional<Skin> skinFrom (const juce::String& text)
+Skin skinFrom (const juce::String& text)
 {
     const auto trimmed = text.trim();
 
-    if (! isWholeNumber (trimmed))
-        return {};
+    // A whole number is not read through an int, which would let a huge one wrap round: 4294967296 is no 0.
+    if (isWholeNumber (trimmed))
+        return trimmed.containsAnyOf ("123456789") ? Skin::space : Skin::ovra;
 
-    // Not through an integer, which the framework's reading would let wrap around: 4294967296 is no 0.
-    return trimmed.containsAnyOf ("123456789") ? Skin::space : Skin::ovra;
+    return trimmed.getIntValue() != 0 ? Skin::space : Skin::ovra;
+}
+
+juce::String skinText (const juce::PropertySet& settings)
+{
+    if (! settings.containsKey ("skin"))
+        return juce::String ((int) defaultSkin);
+
+    const auto trimmed = settings.getValue ("skin").trim();
+    return isWholeNumber (trimmed) ? trimmed : juce::String (trimmed.getIntValue());
 }
 
 std::optional<float> scaleFrom (const juce::String& text)
@@ -95,7 +104,7 @@ std::optional<float> scaleFrom (const juce::String& text)
 
 Skin skin (const juce::PropertySet& settings)
 {
-    return skinFrom (settings.getValue ("skin")).value_or (defaultSkin);
+    return settings.containsKey ("skin") ? skinFrom (settings.getValue ("skin")) : defaultSkin;
 }
 
 float scale (const juce::PropertySet& settings)

@@ -9,23 +9,30 @@
 
 /** The settings file as the application opens and reads it, whatever it holds.
 
-    The two keys and what counts as usable:
-    - "skin": a whole number in decimal digits, with an optional sign and blanks around it; 0 is OVRA,
-      any other SPACE, however many digits it has.
+    The two keys:
+    - "skin": a whole number in decimal digits, with an optional sign and blanks around it, is OVRA
+      when it is 0 and SPACE otherwise, however many digits it has (the framework's integer reading
+      would wrap a huge one round to 0). Other text counts as the framework reads it as an integer:
+      0, so OVRA, for text that does not begin with digits. Missing: SPACE.
     - "size": a decimal number (digits with an optional point and exponent, an optional sign, blanks
-      around it) whose value is finite; brought within 0.5 to 2 as ovra::fit::clampScale does.
-    Anything else (text, "nan", "inf", a number too large for a double, an empty value) is unusable
-    and counts as missing: the default is used, SPACE and 1.
+      around it) whose value is finite, brought within 0.5 to 2 as ovra::fit::clampScale does.
+      Anything else (text, "nan", "inf", a number too large for a double, an empty value) is unusable
+      and counts as missing: 1.
 */
 namespace ovra::stored
 {
 
-/** The default of each key, for a missing or unusable value. */
+/** The default of each key, for a missing value (and an unusable size). */
 constexpr Skin defaultSkin = Skin::space;
 constexpr double defaultScale = 1.0;
 
-/** The skin a stored text stands for; nothing when the text is unusable. */
-std::optional<Skin> skinFrom (const juce::String& text);
+/** The skin a stored text stands for. */
+Skin skinFrom (const juce::String& text);
+
+/** The stored skin as the integer text to store back: a whole number as it stands, other text as the
+    framework reads it (usually "0"), and "1" when the key is missing.
+*/
+juce::String skinText (const juce::PropertySet& settings);
 
 /** The window scale a stored text stands for, clamped; nothing when the text is unusable. */
 std::optional<float> scaleFrom (const juce::String& text);

@@ -16,11 +16,8 @@ VandrelApplication::Window::Window (const juce::String& title, juce::PropertiesF
     mainComponent.onScaleChosen = [this] (float chosen) { applySize (chosen); };
     mainComponent.onHeightChanged = [this] { applySize (scale); };
 
-    // A stored size that is no usable number opens the window at the default, which replaces it in
-    // the file; an ordinary number stays as it is, even where it is clamped.
-    if (settings.containsKey ("size") && ! ovra::stored::scaleFrom (settings.getValue ("size")).has_value())
-        settings.setValue ("size", ovra::stored::defaultScale);
-
+    // A stored size that is no usable number opens the window at the default; the stored text itself
+    // changes only when the user resizes the window.
     applySize (ovra::stored::scale (settings));
     centreWithSize (getWidth(), getHeight());
     setVisible (true);

@@ -13,7 +13,7 @@ class VandrelApplication::Window : public juce::DocumentWindow
 {
 public:
     /** Builds the window on the desktop at the stored size, centred, and shows it. A stored size that
-        is no usable number (see ovra::stored) opens it at 1, which replaces it in the settings.
+        is no usable number (see ovra::stored) opens it at 1; the settings keep what they hold.
     */
     Window (const juce::String& title, juce::PropertiesFile& settings);
     ~Window() override;

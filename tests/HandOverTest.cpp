@@ -239,9 +239,11 @@ namespace
             return ovra::test::runMessageLoopUntil ([&] { return delivered.size() >= count; }, milliseconds);
         }
 
-        /** Sends one more message and waits for it. The listener hands messages on in the order it
-            finishes reading them, so what it took in before has been delivered by then. Returns the
-            command lines delivered before this last one.
+        /** Sends one more message, waits for it, and returns the command lines delivered besides it.
+
+            The listener reads its connections side by side, so a message whose sender finished just
+            before the fence's may still be handed on just after it: once the fence is in, the loop
+            runs a little longer for such a straggler before the lines are counted.
         */
         Lines deliveredBeforeAFence()
         {
@@ -249,16 +251,21 @@ namespace
 
             EXPECT_TRUE (ovra::handover::send ("fence"));
             EXPECT_TRUE (waitForDeliveries (before + 1));
+            ovra::test::runMessageLoop (300);
 
             Lines lines;
+            int fences = 0;
 
             for (const auto& delivery : delivered)
-                lines.push_back (delivery.commandLine);
+            {
+                if (delivery.commandLine == "fence")
+                    ++fences;
+                else
+                    lines.push_back (delivery.commandLine);
+            }
 
-            if (! lines.empty() && lines.back() == "fence")
-                lines.pop_back();
-            else
-                ADD_FAILURE() << "the fence never arrived";
+            if (fences != 1)
+                ADD_FAILURE() << "the fence arrived " << fences << " times";
 
             return lines;
         }

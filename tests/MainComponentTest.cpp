@@ -216,10 +216,10 @@ TEST_F (MainComponentTest, TheStoredSkinIsReadAndWrittenBack)
         { "1",     Skin::space, 1 },
         { "2",     Skin::space, 1 },
         { "-1",    Skin::space, 1 },
-        // Unusable: the default, which replaces it.
-        { "dark",  Skin::space, 1 },
-        { "nan",   Skin::space, 1 },
-        { "",      Skin::space, 1 },
+        // Not a number: its integer reading is 0.
+        { "dark",  Skin::ovra,  0 },
+        { "nan",   Skin::ovra,  0 },
+        { "",      Skin::ovra,  0 },
         // A huge number is no 0, although its integer reading wraps around to it.
         { "4294967296", Skin::space, 1 },
     };

@@ -219,7 +219,7 @@ namespace
         { "OVRA stored, three products",            true,  "0",     3,  "0" },
         { "SPACE stored, every product",            true,  "1",     31, "1" },
         { "another integer stored",                 true,  "2",     2,  "2" },
-        { "not a number stored: the default",       true,  "dark",  0,  "1" },
+        { "not a number stored: its integer reading", true, "dark",  0,  "0" },
         { "a huge number stored",                   true,  "4294967296", 1, "4294967296" },
     };
 

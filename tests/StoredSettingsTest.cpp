@@ -40,55 +40,55 @@ namespace
     struct ValueCase
     {
         const char* text;
-        std::optional<Skin> skin;       // nothing: unusable as a skin
+        Skin skin;
         std::optional<float> scale;     // nothing: unusable as a size
     };
 
     const ValueCase valueCases[] {
         // What the application writes.
-        { "1",                      Skin::space, 1.0f },
-        { "0",                      Skin::ovra,  0.5f },
-        { "1.0",                    {},          1.0f },
-        { "0.76086956262588500977", {},          0.76086956262588500977f },
-        { "1.5",                    {},          1.5f },
+        { "1",                     Skin::space, 1.0f },
+        { "0",                     Skin::ovra,  0.5f },
+        { "1.0",                   Skin::space, 1.0f },
+        { "0.76086956262588500977", Skin::ovra,  0.76086956262588500977f },
+        { "1.5",                   Skin::space, 1.5f },
         // Ordinary numbers out of range: clamped as before.
-        { "5",                      Skin::space, 2.0f },
-        { "-5",                     Skin::space, 0.5f },
-        { "1e300",                  {},          2.0f },
-        { "-1e300",                 {},          0.5f },
-        { "2.5e-1",                 {},          0.5f },
-        { "  1.25 ",                {},          1.25f },
-        { "+1.25",                  {},          1.25f },
-        { ".75",                    {},          0.75f },
-        { "2",                      Skin::space, 2.0f },
-        { "-1",                     Skin::space, 0.5f },
-        { " 0 ",                    Skin::ovra,  0.5f },
-        { "-0",                     Skin::ovra,  0.5f },
-        { "000",                    Skin::ovra,  0.5f },
+        { "5",                     Skin::space, 2.0f },
+        { "-5",                    Skin::space, 0.5f },
+        { "1e300",                 Skin::space, 2.0f },
+        { "-1e300",                Skin::space, 0.5f },
+        { "2.5e-1",                Skin::space, 0.5f },
+        { "  1.25 ",               Skin::space, 1.25f },
+        { "+1.25",                 Skin::space, 1.25f },
+        { ".75",                   Skin::ovra,  0.75f },
+        { "2",                     Skin::space, 2.0f },
+        { "-1",                    Skin::space, 0.5f },
+        { " 0 ",                   Skin::ovra,  0.5f },
+        { "-0",                    Skin::ovra,  0.5f },
+        { "000",                   Skin::ovra,  0.5f },
         // Huge whole numbers: no wrapping around to 0.
-        { "4294967296",             Skin::space, 2.0f },
-        { "18446744073709551616",   Skin::space, 2.0f },
+        { "4294967296",            Skin::space, 2.0f },
+        { "18446744073709551616",  Skin::space, 2.0f },
         { "-99999999999999999999999999999999999999999", Skin::space, 0.5f },
-        { "1e999",                  {},          {} },
-        { "-1e999",                 {},          {} },
-        // Not numbers at all.
-        { "nan",                    {},          {} },
-        { "NaN",                    {},          {} },
-        { "-nan",                   {},          {} },
-        { "inf",                    {},          {} },
-        { "-Infinity",              {},          {} },
-        { "abc",                    {},          {} },
-        { "dark",                   {},          {} },
-        { "",                       {},          {} },
-        { " ",                      {},          {} },
-        { "1abc",                   {},          {} },
-        { "1.5.2",                  {},          {} },
-        { "1e",                     {},          {} },
-        { ".",                      {},          {} },
-        { "-",                      {},          {} },
-        { "0x10",                   {},          {} },
-        { "1,5",                    {},          {} },
-        { "<VALUE/>",               {},          {} },
+        { "1e999",                 Skin::space, {} },
+        { "-1e999",                Skin::space, {} },
+        // Not numbers: the skin as the framework reads an integer from the text, the size unusable.
+        { "nan",                   Skin::ovra,  {} },
+        { "NaN",                   Skin::ovra,  {} },
+        { "-nan",                  Skin::ovra,  {} },
+        { "inf",                   Skin::ovra,  {} },
+        { "-Infinity",             Skin::ovra,  {} },
+        { "abc",                   Skin::ovra,  {} },
+        { "dark",                  Skin::ovra,  {} },
+        { "",                      Skin::ovra,  {} },
+        { " ",                     Skin::ovra,  {} },
+        { "1abc",                  Skin::space, {} },
+        { "1.5.2",                 Skin::space, {} },
+        { "1e",                    Skin::space, {} },
+        { ".",                     Skin::ovra,  {} },
+        { "-",                     Skin::ovra,  {} },
+        { "0x10",                  Skin::ovra,  {} },
+        { "1,5",                   Skin::space, {} },
+        { "<VALUE/>",              Skin::ovra,  {} },
     };
 
     void PrintTo (const ValueCase& c, std::ostream* os)    { *os << '"' << c.text << '"'; }
@@ -114,7 +114,7 @@ TEST_P (StoredValue, IsReadOrRejected)
     ovra::test::TestSettings settings;
     settings.get().setValue ("skin", c.text);
     settings.get().setValue ("size", c.text);
-    EXPECT_EQ (ovra::stored::skin (settings.get()), c.skin.value_or (Skin::space));
+    EXPECT_EQ (ovra::stored::skin (settings.get()), c.skin);
     EXPECT_FLOAT_EQ (ovra::stored::scale (settings.get()), c.scale.value_or (1.0f));
 }
 

@@ -74,8 +74,8 @@ const std::vector<HostileSettings>& hostileSettings()
                                       },
                                       false, 920, nullptr, nullptr },
 
-        // Unusable skins: the default, SPACE; a normal start writes it, a snapshot stores back the
-        // default's 1 for text and the value as it was for a number.
+        // Odd skins: a whole number of any size is SPACE unless it is 0, and a snapshot stores it back
+        // as it was; text counts as the framework reads an integer from it, 0, so OVRA.
         { "a huge skin",              value ("skin", "4294967296"),
                                       false, 920, "keep=me|skin=1", "keep=me|skin=4294967296" },
         { "a skin beyond 64 bits",    value ("skin", "-99999999999999999999999"),
@@ -83,32 +83,32 @@ const std::vector<HostileSettings>& hostileSettings()
         { "a negative skin",          value ("skin", "-1"),
                                       false, 920, "keep=me|skin=1", "keep=me|skin=-1" },
         { "a skin of NaN",            value ("skin", "nan"),
-                                      false, 920, "keep=me|skin=1", "keep=me|skin=1" },
+                                      false, 920, "keep=me|skin=0", "keep=me|skin=0" },
         { "a skin of text",           value ("skin", "dark"),
-                                      false, 920, "keep=me|skin=1", "keep=me|skin=1" },
+                                      false, 920, "keep=me|skin=0", "keep=me|skin=0" },
         { "an empty skin",            value ("skin", ""),
-                                      false, 920, "keep=me|skin=1", "keep=me|skin=1" },
+                                      false, 920, "keep=me|skin=0", "keep=me|skin=0" },
 
-        // Sizes: an unusable one opens at 1 and a normal start writes 1 over it; an ordinary number,
-        // however large, is clamped and kept. A snapshot leaves the size alone.
+        // Sizes: an unusable one opens at 1, an ordinary number, however large, is clamped; what is
+        // stored stays until the user resizes the window.
         { "a huge size",              value ("size", "1e999"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=1e999|skin=1" },
+                                      false, 920, "keep=me|size=1e999|skin=1", "keep=me|size=1e999|skin=1" },
         { "a huge negative size",     value ("size", "-1e999"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=-1e999|skin=1" },
+                                      false, 920, "keep=me|size=-1e999|skin=1", "keep=me|size=-1e999|skin=1" },
         { "a size of NaN",            value ("size", "nan"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=nan|skin=1" },
+                                      false, 920, "keep=me|size=nan|skin=1", "keep=me|size=nan|skin=1" },
         { "an infinite size",         value ("size", "inf"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=inf|skin=1" },
+                                      false, 920, "keep=me|size=inf|skin=1", "keep=me|size=inf|skin=1" },
         { "a size of -inf",           value ("size", "-inf"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=-inf|skin=1" },
+                                      false, 920, "keep=me|size=-inf|skin=1", "keep=me|size=-inf|skin=1" },
         { "a size of text",           value ("size", "abc"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=abc|skin=1" },
+                                      false, 920, "keep=me|size=abc|skin=1", "keep=me|size=abc|skin=1" },
         { "a large finite size is clamped to 2, fitted to the screen", value ("size", "1e300"),
                                       false, 1424, "keep=me|size=1e300|skin=1", "keep=me|size=1e300|skin=1" },
         { "a negative size is clamped to 0.5", value ("size", "-5"),
                                       false, 460, "keep=me|size=-5|skin=1", "keep=me|size=-5|skin=1" },
         { "both unusable",            values ("NaN", "NaN"),
-                                      false, 920, "keep=me|size=1.0|skin=1", "keep=me|size=NaN|skin=1" },
+                                      false, 920, "keep=me|size=NaN|skin=0", "keep=me|size=NaN|skin=0" },
         { "both usable: OVRA at 1.5", values ("0", "1.5"),
                                       false, 1380, "keep=me|size=1.5|skin=0", "keep=me|size=1.5|skin=0" },
     };
