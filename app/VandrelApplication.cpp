@@ -41,13 +41,15 @@ const juce::String VandrelApplication::getApplicationVersion()   { return "1.0.1
 
 bool VandrelApplication::moreThanOneInstanceAllowed()
 {
-    return ovra::cli::allowsSeveralInstances (getCommandLineParameters());
+    return ovra::cli::allowsSeveralInstances (getCommandLineParameterArray());
 }
 
-void VandrelApplication::initialise (const juce::String& commandLine)
+// The decision reads the arguments one by one: the line that the framework joins them into loses
+// where an argument with a quote in it ends.
+void VandrelApplication::initialise (const juce::String&)
 {
     initialised = true;
-    const auto choice = ovra::cli::choose (commandLine);
+    const auto choice = ovra::cli::choose (getCommandLineParameterArray());
 
     switch (choice.mode)
     {

@@ -17,7 +17,7 @@ public:
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
 
-    /** True when the command line holds "--" anywhere: such launches run beside an open window. */
+    /** True when an argument holds "--" anywhere: such launches run beside an open window. */
     bool moreThanOneInstanceAllowed() override;
 
     void initialise (const juce::String& commandLine) override;
