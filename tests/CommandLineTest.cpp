@@ -325,3 +325,56 @@ TEST (CommandLineApp, AQuotedPathWithABlankIsTakenAsGiven)
     EXPECT_TRUE (home.path().getChildFile ("x\"y z.png").existsAsFile());
     EXPECT_TRUE (home.path().getChildFile ("x\"y z-ovra.png").existsAsFile());
 }
+
+namespace
+{
+    struct FolderPathCase
+    {
+        const char* path;
+        const char* folder;     // the folder it names: "@" is the home folder, "@/work" the working folder
+    };
+
+    const FolderPathCase folderPaths[] {
+        { "~",      "@" },
+        { "~/",     "@" },
+        { "/",      "/" },
+        { "//",     "/" },
+        { "..",     "@" },
+        { ".",      "@/work" },
+        { "../..",  "" },       // the folder above the home folder: the test's own temporary folder
+    };
+
+    void PrintTo (const FolderPathCase& c, std::ostream* os)   { *os << '[' << c.path << ']'; }
+
+    class SnapshotPathsThatNameAFolder : public ::testing::TestWithParam<FolderPathCase> {};
+}
+
+TEST_P (SnapshotPathsThatNameAFolder, AreRefusedAndNothingIsWritten)
+{
+    const auto& c = GetParam();
+    ovra::test::TempFolder temp;
+    const auto home = temp.path().getChildFile ("home");
+    const auto work = home.getChildFile ("work");
+    ASSERT_TRUE (work.createDirectory());
+
+    auto options = ovra::test::launch (home, { "--snapshot", c.path });
+    options.workingDirectory = work;
+    const auto outcome = ovra::test::run (options);
+
+    const auto folder = juce::String (c.folder).isEmpty() ? temp.path()
+                      : juce::File (juce::String (c.folder).replace ("@", home.getFullPathName()));
+
+    EXPECT_EQ (outcome.exitCode, 1);
+    EXPECT_EQ (outcome.output, "");
+    EXPECT_EQ (outcome.errors, "ovra-vandrel: " + folder.getFullPathName() + " names a folder, not a file to write the image to\n");
+
+    juce::StringArray left;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (temp.path(), true, "*", juce::File::findFilesAndDirectories))
+        left.add (entry.getFile().getRelativePathFrom (temp.path()));
+
+    left.sort (false);
+    EXPECT_EQ (left, juce::StringArray ({ "home", "home/work" })) << "nothing written, not even the settings";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotPathsThatNameAFolder, ::testing::ValuesIn (folderPaths), ovra::test::ByIndex());
