@@ -14,7 +14,7 @@ enum class Mode
 };
 
 /** What the command line asks for. `snapshotPath` is set in the snapshot mode only, and may be empty
-    when no token follows the option.
+    when no argument follows the option.
 */
 struct Choice
 {
@@ -22,15 +22,31 @@ struct Choice
     juce::String snapshotPath;
 };
 
-/** Splits the framework's command-line text on blanks, line ends and tabs, double quotes grouping and
-    staying part of the token, and picks the mode: "--status" anywhere wins over "--snapshot" anywhere;
-    anything else is the normal start. Options match whole tokens, case-sensitively.
-*/
-Choice choose (const juce::String& commandLine);
+/** True when these bytes, up to their terminating zero, are UTF-8 text as the standard has it
+    (RFC 3629): every sequence whole, none overlong, no surrogate, nothing past U+10FFFF.
 
-/** True when the command line contains "--" anywhere, option or not: such a launch runs beside an open
+    The framework reads every argument as UTF-8 and trusts it to be so: given other bytes it reads,
+    and then writes, past the end of its strings, and turns a Latin-1 "café.png" into "caf". So the
+    application hands it only text.
+*/
+bool isText (const char* argument);
+
+/** The place of the first argument that is not text (1 for the one after the program's name), or 0
+    when every argument is text.
+*/
+int firstArgumentThatIsNotText (int argc, const char* const* argv);
+
+/** Picks the mode from the arguments as the system handed them over, one by one (the framework's
+    getCommandLineParameterArray, never the line it joins them into, which loses where an argument
+    ends): "--status" anywhere wins over "--snapshot" anywhere, and the argument after the first
+    "--snapshot" is the path, exactly as given. Anything else is the normal start. Options match whole
+    arguments, case-sensitively.
+*/
+Choice choose (const juce::StringArray& arguments);
+
+/** True when an argument contains "--" anywhere, option or not: such a launch runs beside an open
     window instead of handing itself over to it.
 */
-bool allowsSeveralInstances (const juce::String& commandLine);
+bool allowsSeveralInstances (const juce::StringArray& arguments);
 
 } // namespace ovra::cli

@@ -46,9 +46,12 @@ bool VandrelApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
-void VandrelApplication::initialise (const juce::String& commandLine)
+// The decision reads the arguments one by one: the line that the framework joins them into loses
+// where an argument with a quote in it ends.
+void VandrelApplication::initialise (const juce::String&)
 {
-    const auto choice = ovra::cli::choose (commandLine);
+    const auto arguments = getCommandLineParameterArray();
+    const auto choice = ovra::cli::choose (arguments);
 
     switch (choice.mode)
     {
@@ -63,7 +66,7 @@ void VandrelApplication::initialise (const juce::String& commandLine)
             return quitWith (ovra::snapshot::run (choice.snapshotPath, settingsOptions()));
 
         case ovra::cli::Mode::window:
-            if (! ovra::cli::allowsSeveralInstances (commandLine))
+            if (! ovra::cli::allowsSeveralInstances (arguments))
             {
                 instanceLock = std::make_unique<ovra::handover::InstanceLock>();
 
@@ -71,7 +74,7 @@ void VandrelApplication::initialise (const juce::String& commandLine)
                 // hear of the launch, so a command line too long for the channel goes without its text.
                 if (instanceLock->state() == ovra::handover::InstanceLock::State::heldElsewhere)
                 {
-                    if (! ovra::handover::send (commandLine))
+                    if (! ovra::handover::send (getCommandLineParameters()))
                         ovra::handover::send ({});
 
                     return quitWith (0);

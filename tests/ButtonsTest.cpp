@@ -440,13 +440,13 @@ TEST (ButtonLook, AcidDiffersFromPillWhenOn)
     // The counterpart of the table above: the comparison does see a difference where there is one.
     for (const auto skin : { Skin::space, Skin::ovra })
     {
-        juce::TextButton acid ("Caption"), pill ("Caption");
-        acid.setSize (100, 30);
-        pill.setSize (100, 30);
-        acid.getProperties().set ("style", "acid");
+        juce::TextButton acidButton ("Caption"), pillButton ("Caption");
+        acidButton.setSize (100, 30);
+        pillButton.setSize (100, 30);
+        acidButton.getProperties().set ("style", "acid");
 
-        EXPECT_GT (ovra::test::differingPixels (paint (acid, skin, true, juce::Button::buttonNormal),
-                                                paint (pill, skin, true, juce::Button::buttonNormal)), 100);
+        EXPECT_GT (ovra::test::differingPixels (paint (acidButton, skin, true, juce::Button::buttonNormal),
+                                                paint (pillButton, skin, true, juce::Button::buttonNormal)), 100);
     }
 }
 

@@ -391,7 +391,7 @@ TEST_F (HandOver, SendRefusesACommandLineBeyondTheBound)
 
 TEST_F (HandOver, SendFailsAtOnceWhenNobodyListens)
 {
-    const auto failsQuickly = [this] (const char* state)
+    const auto failsQuickly = [] (const char* state)
     {
         SCOPED_TRACE (state);
         const auto start = Clock::now();

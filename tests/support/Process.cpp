@@ -1,5 +1,7 @@
 #include "tests/support/Process.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -51,7 +53,22 @@ namespace
     }
 }
 
+juce::String sanitizerReportIn (const juce::String& errors)
+{
+    for (const auto* mark : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehaviorSanitizer",
+                              ": runtime error: " })
+    {
+        const auto at = errors.indexOf (mark);
+
+        if (at >= 0)
+            return errors.substring (errors.substring (0, at).lastIndexOfChar ('\n') + 1);
+    }
+
+    return {};
+}
+
 Process::Process (const Options& options)
+    : command (options.command.joinIntoString (" "))
 {
     int outFds[2], errFds[2];
 
@@ -123,6 +140,15 @@ Process::~Process()
 {
     if (! ended)
         stop (SIGKILL);
+
+    // In the sanitized build the programs that the tests start are sanitized too, and a report of
+    // theirs is a fault even where the test looks only at the output or the exit code. A report can
+    // be long: read on to its end, for a bounded time.
+    for (int slice = 0; slice < 200 && (outPipe >= 0 || errPipe >= 0); ++slice)
+        pump (10);
+
+    if (const auto report = sanitizerReportIn (juce::String::fromUTF8 (err.data(), (int) err.size())); report.isNotEmpty())
+        ADD_FAILURE() << "a sanitizer report from " << command << ":\n" << report;
 
     for (auto fd : { outPipe, errPipe })
         if (fd >= 0)

@@ -48,6 +48,7 @@ private:
     void pump (int timeoutMilliseconds);
     void reap (bool block);
 
+    juce::String command;
     pid_t pid = -1;
     int status = -1;
     bool ended = false;
@@ -56,6 +57,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Process)
 };
+
+/** The part of a program's standard error from the first line of a sanitizer's report on (AddressSanitizer,
+    LeakSanitizer or UndefinedBehaviorSanitizer), or nothing when there is none.
+*/
+juce::String sanitizerReportIn (const juce::String& errors);
 
 /** Runs a program to its end, bounded in time; the result's exitCode is -1 when it had to be killed. */
 struct Outcome
