@@ -17,6 +17,14 @@
 #include <unistd.h>
 #include <vector>
 
+#if defined (__SANITIZE_ADDRESS__)
+ #define VANDREL_ADDRESS_SANITIZER 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define VANDREL_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
 using ovra::test::Installation;
 using ovra::test::Process;
 using ovra::test::VirtualDisplay;
@@ -535,7 +543,12 @@ TEST_F (WindowTest, StaysSoundWhileBundlesComeAndGoForAMinute)
     const auto finalKilobytes = residentKilobytes();
     EXPECT_GT (settledKilobytes, 0);
     RecordProperty ("residentKilobytes", (juce::String (settledKilobytes) + " after 10 s, " + juce::String (finalKilobytes) + " at the end").toStdString());
+   #if VANDREL_ADDRESS_SANITIZER
+    // AddressSanitizer holds freed memory back on purpose, to catch its use: resident memory only
+    // grows here, and leaks are its leak checker's to find.
+   #else
     EXPECT_LE (finalKilobytes - settledKilobytes, 2048) << settledKilobytes << " kB after 10 s, " << finalKilobytes << " kB at the end";
+   #endif
 
     display.close (id);
     ASSERT_TRUE (process->waitForExit (10000));
