@@ -22,14 +22,28 @@ namespace
         printLine (stderr, "ovra-vandrel: " + what);
     }
 
-    /** A fresh main component in this skin, as the window would show it, at twice its logical size.
+    /** Paints a fresh main component in this skin, as the window would show it, at twice its logical
+        size into `image`: what createComponentSnapshot does, but into one image that both skins share
+        while they are the same size. The first paint into a fresh 20 MB image faults it in page by
+        page (some 5,000 page faults); the second skin reuses those pages.
         The component takes its skin from the settings, and lives only as long as the rendering.
     */
-    juce::Image render (juce::PropertiesFile& settings, Skin skin)
+    void render (juce::PropertiesFile& settings, Skin skin, juce::Image& image)
     {
         settings.setValue ("skin", (int) skin);
         MainComponent component (settings);
-        return component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
+
+        const auto width = 2 * component.getWidth(), height = 2 * component.getHeight();
+
+        // Transparent to start with, as a snapshot of a component that is not opaque is.
+        if (image.getWidth() == width && image.getHeight() == height)
+            image.clear (image.getBounds());
+        else
+            image = juce::Image (juce::Image::ARGB, width, height, true);
+
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        component.paintEntireComponent (g, true);
     }
 
     juce::File ovraFile (const juce::File& first)
@@ -68,9 +82,12 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
     const std::pair<Skin, juce::File> targets[] { { Skin::space, first },
                                                   { Skin::ovra,  ovraFile (first) } };
 
+    juce::Image image;
+
     for (const auto& [skin, file] : targets)
     {
-        const auto written = writePng (render (settings, skin), file);
+        render (settings, skin, image);
+        const auto written = writePng (image, file);
 
         if (written.failed())
         {
