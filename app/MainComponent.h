@@ -54,7 +54,9 @@ public:
     /** Opens the view menu next to the skin button and returns at once; the choice arrives later. */
     void showViewMenu();
 
-    /** Counts a tick of the 250 ms timer; every eighth tick re-checks every product and lays out. */
+    /** Counts a tick of the 250 ms timer; every eighth tick re-checks every product and, when any
+        product's state changed, lays out and repaints.
+    */
     void timerCallback() override;
 
     void paint (juce::Graphics&) override;

@@ -208,6 +208,43 @@ TEST_F (MainComponentTest, ItsTimerFindsANewBundleWithinAboutTwoSeconds)
 }
 
 //==============================================================================
+namespace
+{
+    /** Stands in for a component's image buffer to count every repaint asked of the component, its
+        children's included.
+    */
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        int& count;
+
+        explicit RepaintCounter (int& counter) : count (counter) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                               { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override      { ++count; return false; }
+        void releaseResources() override {}
+    };
+}
+
+TEST_F (MainComponentTest, ARecheckThatFindsNothingNewRepaintsNothing)
+{
+    install (2);
+    auto component = make();
+    component->setVisible (true);
+
+    int repaints = 0;
+    component->setCachedComponentImage (new RepaintCounter (repaints));
+    repaints = 0;   // putting the counter in place is a repaint of its own
+
+    recheck (*component);
+    EXPECT_EQ (repaints, 0);
+
+    install (2, "AU");
+    recheck (*component);
+    EXPECT_GT (repaints, 0);
+}
+
+//==============================================================================
 TEST_F (MainComponentTest, TheStoredSkinIsReadAndWrittenBack)
 {
     const struct { const char* stored; Skin skin; int written; } rows[] {
