@@ -24,6 +24,10 @@ MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
     setLookAndFeel (&lookAndFeel);
 
     skinButton.onClick = [this] { showViewMenu(); };
+    skinButton.onHover = [this] (bool isOver)
+    {
+        tooltipWindow = isOver ? std::make_unique<juce::TooltipWindow> (this, 650) : nullptr;
+    };
     addAndMakeVisible (skinButton);
 
     // refresh() reads every row's installation: one scan for the construction.

@@ -224,6 +224,26 @@ namespace
         bool invalidate (const juce::Rectangle<int>&) override      { ++count; return false; }
         void releaseResources() override {}
     };
+
+    ovra::SkinButton* skinButtonOf (MainComponent& component)
+    {
+        for (auto* child : component.getChildren())
+            if (auto* button = dynamic_cast<ovra::SkinButton*> (child))
+                return button;
+
+        return nullptr;
+    }
+
+    int tooltipWindowsIn (const MainComponent& component)
+    {
+        int count = 0;
+
+        for (auto* child : component.getChildren())
+            if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
+                ++count;
+
+        return count;
+    }
 }
 
 TEST_F (MainComponentTest, ARecheckThatFindsNothingNewRepaintsNothing)
@@ -242,6 +262,27 @@ TEST_F (MainComponentTest, ARecheckThatFindsNothingNewRepaintsNothing)
     install (2, "AU");
     recheck (*component);
     EXPECT_GT (repaints, 0);
+}
+
+TEST_F (MainComponentTest, HasATooltipWindowOnlyWhileTheMouseIsOverTheSkinButton)
+{
+    auto component = make();
+    auto* button = skinButtonOf (*component);
+    ASSERT_NE (button, nullptr);
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, button, button, now, {}, now, 1, false);
+
+    EXPECT_EQ (tooltipWindowsIn (*component), 0);
+
+    button->mouseEnter (event);
+    EXPECT_EQ (tooltipWindowsIn (*component), 1);
+
+    button->mouseExit (event);
+    EXPECT_EQ (tooltipWindowsIn (*component), 0);
 }
 
 //==============================================================================
