@@ -3,8 +3,11 @@
 #include "app/MainComponent.h"
 #include "app/PngFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ovra::snapshot
@@ -22,10 +25,30 @@ namespace
         printLine (stderr, "ovra-vandrel: " + what);
     }
 
+    /** A fresh, transparent image of this size, whose memory the kernel backs with huge pages where it
+        can. The first paint touches all of its 20 MB: in 4 KiB pages that is some 5,000 page faults,
+        which on a virtual machine cost more than the paint itself; in 2 MiB pages, a dozen.
+    */
+    juce::Image freshImage (int width, int height)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+
+        // The pixels are still untouched: the framework takes a block this large straight from mmap.
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const auto page = (std::uintptr_t) ::sysconf (_SC_PAGESIZE);
+        const auto first = ((std::uintptr_t) pixels.data + page - 1) / page * page;
+        const auto end = ((std::uintptr_t) pixels.data + (std::uintptr_t) (pixels.lineStride * height)) / page * page;
+
+        // Only advice: where huge pages are switched off this does nothing, and the image is the same.
+        if (end > first)
+            ::madvise ((void*) first, end - first, MADV_HUGEPAGE);
+
+        return image;
+    }
+
     /** Paints a fresh main component in this skin, as the window would show it, at twice its logical
         size into `image`: what createComponentSnapshot does, but into one image that both skins share
-        while they are the same size. The first paint into a fresh 20 MB image faults it in page by
-        page (some 5,000 page faults); the second skin reuses those pages.
+        while they are the same size, so that only the first skin pays for fresh memory.
         The component takes its skin from the settings, and lives only as long as the rendering.
     */
     void render (juce::PropertiesFile& settings, Skin skin, juce::Image& image)
@@ -39,7 +62,7 @@ namespace
         if (image.getWidth() == width && image.getHeight() == height)
             image.clear (image.getBounds());
         else
-            image = juce::Image (juce::Image::ARGB, width, height, true);
+            image = freshImage (width, height);
 
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (2.0f));
