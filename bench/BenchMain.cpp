@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 
 namespace
 {
@@ -16,7 +17,9 @@ namespace
     {
     public:
         explicit Summary (const std::vector<ovra::bench::Figure>& figuresToReport)
-            : figures (figuresToReport)
+            // Colours only on a terminal, so that a saved report reads as plain text.
+            : ConsoleReporter (::isatty (STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular),
+              figures (figuresToReport)
         {
         }
 

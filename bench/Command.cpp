@@ -53,4 +53,9 @@ int Command::run() const
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
+juce::String applicationUnderTest()
+{
+    return juce::SystemStats::getEnvironmentVariable ("VANDREL_BENCH_APP", VANDREL_APP_PATH);
+}
+
 } // namespace ovra::bench

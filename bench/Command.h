@@ -28,4 +28,9 @@ private:
     std::string outputPath;
 };
 
+/** The application that the process benchmarks run: the one built beside the benchmarks, or the one
+    that VANDREL_BENCH_APP names, to measure another build the same way.
+*/
+juce::String applicationUnderTest();
+
 } // namespace ovra::bench

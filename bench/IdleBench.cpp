@@ -1,5 +1,6 @@
 // The open window's CPU use while it sits idle with 31 rows in the SPACE skin.
 
+#include "bench/Command.h"
 #include "bench/Figures.h"
 
 #include "look/Skin.h"
@@ -61,7 +62,7 @@ namespace
             settings.saveIfNeeded();
 
             test::Process::Options options;
-            options.command = { VANDREL_APP_PATH };
+            options.command = { applicationUnderTest() };
             options.environment["DISPLAY"] = display.name().toStdString();
             options.environment["OVRA_WINDOW_CHECK"] = "1";
             options.workingDirectory = fixture.scratch();

@@ -15,7 +15,6 @@ namespace ovra::bench
 
 namespace
 {
-    const juce::String application (VANDREL_APP_PATH);
     const juce::String statusFloor (VANDREL_STATUS_FLOOR_PATH);
 
     /** What --snapshot does apart from starting a process, opening no window and writing files: both
@@ -57,7 +56,7 @@ namespace
         const auto ours = fixture.scratch().getChildFile ("status-ours.txt");
         const auto floors = fixture.scratch().getChildFile ("status-floor.txt");
 
-        if (Command ({ application, "--status" }, ours.getFullPathName()).run() != 0
+        if (Command ({ applicationUnderTest(), "--status" }, ours.getFullPathName()).run() != 0
             || Command ({ statusFloor }, floors.getFullPathName()).run() != 0)
         {
             std::cerr << "vandrel_bench: --status or its floor failed\n";
@@ -79,7 +78,7 @@ namespace
     {
         const auto shot = fixture.scratch().getChildFile ("check.png");
 
-        if (Command ({ application, "--snapshot", shot.getFullPathName() }).run() != 0)
+        if (Command ({ applicationUnderTest(), "--snapshot", shot.getFullPathName() }).run() != 0)
         {
             std::cerr << "vandrel_bench: --snapshot failed\n";
             return false;
@@ -112,9 +111,9 @@ bool registerProcesses (const Fixture& fixture, Registry& registry)
     if (! statusMatches (fixture) || ! snapshotMatches (fixture, *floor))
         return false;
 
-    const auto status = std::make_shared<Command> (juce::StringArray { application, "--status" });
+    const auto status = std::make_shared<Command> (juce::StringArray { applicationUnderTest(), "--status" });
     const auto bare = std::make_shared<Command> (juce::StringArray { statusFloor });
-    const auto snapshot = std::make_shared<Command> (juce::StringArray { application, "--snapshot",
+    const auto snapshot = std::make_shared<Command> (juce::StringArray { applicationUnderTest(), "--snapshot",
                                                                          fixture.scratch().getChildFile ("shot.png").getFullPathName() });
     registry.alive.insert (registry.alive.end(), { status, bare, snapshot });
 
