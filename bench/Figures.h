@@ -2,8 +2,11 @@
 
 #include "bench/Fixture.h"
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ovra::bench
@@ -27,6 +30,21 @@ struct Registry
 {
     std::vector<Figure> figures;
     std::vector<std::shared_ptr<void>> alive;
+
+    /** Registers the benchmark that measures a figure: it sets its own time (UseManualTime) and only
+        its aggregates over the repetitions are reported.
+    */
+    template <typename Measure>
+    benchmark::internal::Benchmark* add (const Figure& figure, benchmark::TimeUnit unit, int repetitions, Measure&& measure)
+    {
+        figures.push_back (figure);
+
+        return benchmark::RegisterBenchmark (figure.benchmark.c_str(), std::forward<Measure> (measure))
+            ->UseManualTime()
+            ->Unit (unit)
+            ->Repetitions (repetitions)
+            ->ReportAggregatesOnly (true);
+    }
 };
 
 /** Each registers its benchmarks and adds their figures. Before it registers anything it checks that

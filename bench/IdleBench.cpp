@@ -100,14 +100,10 @@ namespace
 
 bool registerIdle (const Fixture& fixture, Registry& registry)
 {
-    benchmark::RegisterBenchmark ("idle/SPACE", [&fixture] (benchmark::State& state) { measureIdle (state, fixture); })
-        ->UseManualTime()
-        ->Unit (benchmark::kSecond)
-        ->Iterations (1)
-        ->Repetitions (3)
-        ->ReportAggregatesOnly (true);
+    registry.add ({ "idle/SPACE", "cpu_percent", 1.0, true }, benchmark::kSecond, 3,
+                  [&fixture] (benchmark::State& state) { measureIdle (state, fixture); })
+        ->Iterations (1);
 
-    registry.figures.push_back ({ "idle/SPACE", "cpu_percent", 1.0, true });
     return true;
 }
 

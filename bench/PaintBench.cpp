@@ -157,15 +157,8 @@ bool registerPaint (const Fixture& fixture, Registry& registry)
                 return false;
             }
 
-            const auto name = paintCase.name().toStdString();
-
-            benchmark::RegisterBenchmark (name.c_str(), [&paintCase] (benchmark::State& state) { paintCase.measure (state); })
-                ->UseManualTime()
-                ->Unit (benchmark::kMillisecond)
-                ->Repetitions (9)
-                ->ReportAggregatesOnly (true);
-
-            registry.figures.push_back ({ name, "ratio", 1.2, false });
+            registry.add ({ paintCase.name().toStdString(), "ratio", 1.2, false }, benchmark::kMillisecond, 9,
+                          [&paintCase] (benchmark::State& state) { paintCase.measure (state); });
         }
     }
 

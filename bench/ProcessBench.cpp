@@ -119,31 +119,24 @@ bool registerProcesses (const Fixture& fixture, Registry& registry)
 
     // The registry keeps what the benchmarks use; they hold plain pointers, so that nothing of the
     // framework's outlives it in the benchmark library's statics.
-    benchmark::RegisterBenchmark ("status", [ours = status.get(), floorProgram = bare.get()] (benchmark::State& state)
-                                  {
-                                      sideBySide (state,
-                                                  [ours] { benchmark::DoNotOptimize (ours->run()); },
-                                                  [floorProgram] { benchmark::DoNotOptimize (floorProgram->run()); });
-                                  })
-        ->UseManualTime()
-        ->Unit (benchmark::kMillisecond)
-        ->Repetitions (9)
-        ->ReportAggregatesOnly (true);
+    registry.add ({ "status", "ratio", 3.0, false }, benchmark::kMillisecond, 9,
+                  [ours = status.get(), floorProgram = bare.get()] (benchmark::State& state)
+                  {
+                      sideBySide (state,
+                                  [ours] { benchmark::DoNotOptimize (ours->run()); },
+                                  [floorProgram] { benchmark::DoNotOptimize (floorProgram->run()); });
+                  });
 
-    benchmark::RegisterBenchmark ("snapshot", [ours = snapshot.get(), inProcess = floor.get()] (benchmark::State& state)
-                                  {
-                                      sideBySide (state,
-                                                  [ours] { benchmark::DoNotOptimize (ours->run()); },
-                                                  [inProcess] { benchmark::DoNotOptimize (inProcess->render()); });
-                                  })
-        ->UseManualTime()
-        ->Unit (benchmark::kMillisecond)
-        ->Iterations (2)
-        ->Repetitions (5)
-        ->ReportAggregatesOnly (true);
+    // Over half a second a side: two iterations per repetition keep the run to about 15 s.
+    registry.add ({ "snapshot", "ratio", 1.3, false }, benchmark::kMillisecond, 5,
+                  [ours = snapshot.get(), inProcess = floor.get()] (benchmark::State& state)
+                  {
+                      sideBySide (state,
+                                  [ours] { benchmark::DoNotOptimize (ours->run()); },
+                                  [inProcess] { benchmark::DoNotOptimize (inProcess->render()); });
+                  })
+        ->Iterations (2);
 
-    registry.figures.push_back ({ "status", "ratio", 3.0, false });
-    registry.figures.push_back ({ "snapshot", "ratio", 1.3, false });
     return true;
 }
 

@@ -49,18 +49,13 @@ bool registerScan (const Fixture& fixture, Registry& registry)
         return false;
     }
 
-    benchmark::RegisterBenchmark ("scan", [&paths] (benchmark::State& state)
-                                  {
-                                      sideBySide (state,
-                                                  [] { benchmark::DoNotOptimize (scanCatalogue()); },
-                                                  [&paths] { benchmark::DoNotOptimize (statEach (paths)); });
-                                  })
-        ->UseManualTime()
-        ->Unit (benchmark::kMicrosecond)
-        ->Repetitions (9)
-        ->ReportAggregatesOnly (true);
+    registry.add ({ "scan", "ratio", 1.5, false }, benchmark::kMicrosecond, 9, [&paths] (benchmark::State& state)
+                  {
+                      sideBySide (state,
+                                  [] { benchmark::DoNotOptimize (scanCatalogue()); },
+                                  [&paths] { benchmark::DoNotOptimize (statEach (paths)); });
+                  });
 
-    registry.figures.push_back ({ "scan", "ratio", 1.5, false });
     return true;
 }
 
