@@ -25,14 +25,15 @@ MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
     setLookAndFeel (&lookAndFeel);
 
     skinButton.onClick = [this] { showViewMenu(); };
+    skinButton.onHover = [this] (bool isOver)
+    {
+        tooltipWindow = isOver ? std::make_unique<juce::TooltipWindow> (this, 650) : nullptr;
+    };
     addAndMakeVisible (skinButton);
 
+    // refresh() reads every row's installation: one scan for the construction.
     for (int i = 0; i < (int) products().size(); ++i)
-    {
-        auto* row = rows.add (new Row (i));
-        row->update();
-        addAndMakeVisible (row);
-    }
+        addAndMakeVisible (rows.add (new Row (i)));
 
     refresh();
     startTimer (250);
@@ -117,11 +118,21 @@ void MainComponent::timerCallback()
     if ((ticks & 7) != 0)
         return;
 
-    for (auto* row : rows)
-        if (stateOf (products()[(size_t) row->index]) != row->state)
-            row->update();
+    auto changed = false;
 
-    layoutRows();
+    for (auto* row : rows)
+    {
+        if (stateOf (products()[(size_t) row->index]) != row->state)
+        {
+            row->update();
+            changed = true;
+        }
+    }
+
+    // The layout and every pixel follow from the rows' states alone: when none changed, laying out and
+    // painting the whole component again would give what is on screen already.
+    if (changed)
+        layoutRows();
 }
 
 void MainComponent::resized()

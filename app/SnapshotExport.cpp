@@ -4,8 +4,11 @@
 #include "app/PngFile.h"
 #include "app/StoredSettings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace ovra::snapshot
@@ -23,14 +26,48 @@ namespace
         printLine (stderr, "ovra-vandrel: " + what);
     }
 
-    /** A fresh main component in this skin, as the window would show it, at twice its logical size.
+    /** A fresh, transparent image of this size, whose memory the kernel backs with huge pages where it
+        can. The first paint touches all of its 20 MB: in 4 KiB pages that is some 5,000 page faults,
+        which on a virtual machine cost more than the paint itself; in 2 MiB pages, a dozen.
+    */
+    juce::Image freshImage (int width, int height)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+
+        // The pixels are still untouched: the framework takes a block this large straight from mmap.
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        const auto page = (std::uintptr_t) ::sysconf (_SC_PAGESIZE);
+        const auto first = ((std::uintptr_t) pixels.data + page - 1) / page * page;
+        const auto end = ((std::uintptr_t) pixels.data + (std::uintptr_t) (pixels.lineStride * height)) / page * page;
+
+        // Only advice: where huge pages are switched off this does nothing, and the image is the same.
+        if (end > first)
+            ::madvise ((void*) first, end - first, MADV_HUGEPAGE);
+
+        return image;
+    }
+
+    /** Paints a fresh main component in this skin, as the window would show it, at twice its logical
+        size into `image`: what createComponentSnapshot does, but into one image that both skins share
+        while they are the same size, so that only the first skin pays for fresh memory.
         The component takes its skin from the settings, and lives only as long as the rendering.
     */
-    juce::Image render (juce::PropertiesFile& settings, Skin skin)
+    void render (juce::PropertiesFile& settings, Skin skin, juce::Image& image)
     {
         settings.setValue ("skin", (int) skin);
         MainComponent component (settings);
-        return component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
+
+        const auto width = 2 * component.getWidth(), height = 2 * component.getHeight();
+
+        // Transparent to start with, as a snapshot of a component that is not opaque is.
+        if (image.getWidth() == width && image.getHeight() == height)
+            image.clear (image.getBounds());
+        else
+            image = freshImage (width, height);
+
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        component.paintEntireComponent (g, true);
     }
 
     juce::File ovraFile (const juce::File& first)
@@ -72,9 +109,12 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
     const std::pair<Skin, juce::File> targets[] { { Skin::space, first },
                                                   { Skin::ovra,  ovraFile (first) } };
 
+    juce::Image image;
+
     for (const auto& [skin, file] : targets)
     {
-        const auto written = writePng (render (settings, skin), file);
+        render (settings, skin, image);
+        const auto written = writePng (image, file);
 
         if (written.failed())
         {

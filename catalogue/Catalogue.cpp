@@ -21,10 +21,13 @@ namespace
         { "CLAP", "Library/Audio/Plug-Ins/CLAP",       ".clap" },
     };
 
-    bool counts (const juce::File& candidate)
+    bool counts (const juce::String& path)
     {
+        // Both roots are full paths already and the folders and names hold no "." or ".." part, so the
+        // joined path needs none of the clean-up that juce::File's constructor does on every path,
+        // which costs more than the existence test itself.
         // exists() asks the operating system, which follows symbolic links: a dangling link is absent.
-        return candidate.getFullPathName().isNotEmpty() && candidate.exists();
+        return juce::File::createFileWithoutCheckingPath (path).exists();
     }
 }
 
@@ -83,18 +86,18 @@ juce::StringArray installedParts (const Product& product, const juce::File& syst
     names.addArray (product.aliases);
 
     juce::StringArray result;
+    const auto systemPrefix = juce::File::addTrailingSeparator (systemRoot.getFullPathName());
+    const auto userPrefix   = juce::File::addTrailingSeparator (home.getFullPathName());
 
     for (const auto& format : formats)
     {
         for (const auto& name : names)
         {
-            const auto bundle = name + format.suffix;
-            const auto systemCandidate = systemRoot.getChildFile (format.folder).getChildFile (bundle);
-            const auto userCandidate   = home.getChildFile (format.folder).getChildFile (bundle);
+            const auto bundle = format.folder + ("/" + name) + format.suffix;
 
             // Both candidates are always tested: the scan costs the same whatever is installed.
-            const auto inSystem = counts (systemCandidate);
-            const auto inUser   = counts (userCandidate);
+            const auto inSystem = counts (systemPrefix + bundle);
+            const auto inUser   = counts (userPrefix + bundle);
 
             if (inSystem || inUser)
                 result.addIfNotAlreadyThere (format.label);

@@ -208,6 +208,84 @@ TEST_F (MainComponentTest, ItsTimerFindsANewBundleWithinAboutTwoSeconds)
 }
 
 //==============================================================================
+namespace
+{
+    /** Stands in for a component's image buffer to count every repaint asked of the component, its
+        children's included.
+    */
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        int& count;
+
+        explicit RepaintCounter (int& counter) : count (counter) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                               { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override      { ++count; return false; }
+        void releaseResources() override {}
+    };
+
+    ovra::SkinButton* skinButtonOf (MainComponent& component)
+    {
+        for (auto* child : component.getChildren())
+            if (auto* button = dynamic_cast<ovra::SkinButton*> (child))
+                return button;
+
+        return nullptr;
+    }
+
+    int tooltipWindowsIn (const MainComponent& component)
+    {
+        int count = 0;
+
+        for (auto* child : component.getChildren())
+            if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
+                ++count;
+
+        return count;
+    }
+}
+
+TEST_F (MainComponentTest, ARecheckThatFindsNothingNewRepaintsNothing)
+{
+    install (2);
+    auto component = make();
+    component->setVisible (true);
+
+    int repaints = 0;
+    component->setCachedComponentImage (new RepaintCounter (repaints));
+    repaints = 0;   // putting the counter in place is a repaint of its own
+
+    recheck (*component);
+    EXPECT_EQ (repaints, 0);
+
+    install (2, "AU");
+    recheck (*component);
+    EXPECT_GT (repaints, 0);
+}
+
+TEST_F (MainComponentTest, HasATooltipWindowOnlyWhileTheMouseIsOverTheSkinButton)
+{
+    auto component = make();
+    auto* button = skinButtonOf (*component);
+    ASSERT_NE (button, nullptr);
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, button, button, now, {}, now, 1, false);
+
+    EXPECT_EQ (tooltipWindowsIn (*component), 0);
+
+    button->mouseEnter (event);
+    EXPECT_EQ (tooltipWindowsIn (*component), 1);
+
+    button->mouseExit (event);
+    EXPECT_EQ (tooltipWindowsIn (*component), 0);
+}
+
+//==============================================================================
 TEST_F (MainComponentTest, TheStoredSkinIsReadAndWrittenBack)
 {
     const struct { const char* stored; Skin skin; int written; } rows[] {
