@@ -25,15 +25,14 @@ MainComponent::MainComponent (juce::PropertiesFile& settingsToUse)
     setLookAndFeel (&lookAndFeel);
 
     skinButton.onClick = [this] { showViewMenu(); };
-    skinButton.onHover = [this] (bool isOver)
-    {
-        tooltipWindow = isOver ? std::make_unique<juce::TooltipWindow> (this, 650) : nullptr;
-    };
     addAndMakeVisible (skinButton);
 
-    // refresh() reads every row's installation: one scan for the construction.
     for (int i = 0; i < (int) products().size(); ++i)
-        addAndMakeVisible (rows.add (new Row (i)));
+    {
+        auto* row = rows.add (new Row (i));
+        row->update();
+        addAndMakeVisible (row);
+    }
 
     refresh();
     startTimer (250);
@@ -118,21 +117,12 @@ void MainComponent::timerCallback()
     if ((ticks & 7) != 0)
         return;
 
-    auto changed = false;
-
     for (auto* row : rows)
-    {
         if (stateOf (products()[(size_t) row->index]) != row->state)
-        {
             row->update();
-            changed = true;
-        }
-    }
 
-    // The layout and every pixel follow from the rows' states alone: when none changed, laying out and
-    // painting the whole component again would give what is on screen already.
-    if (changed)
-        layoutRows();
+    // Laid out, and so repainted whole, whether or not a row changed.
+    layoutRows();
 }
 
 void MainComponent::resized()

@@ -54,8 +54,8 @@ public:
     /** Opens the view menu next to the skin button and returns at once; the choice arrives later. */
     void showViewMenu();
 
-    /** Counts a tick of the 250 ms timer; every eighth tick re-checks every product and, when any
-        product's state changed, lays out and repaints.
+    /** Counts a tick of the 250 ms timer; every eighth tick re-checks every product, lays the rows
+        out and repaints.
     */
     void timerCallback() override;
 
@@ -92,11 +92,7 @@ public:
 private:
     juce::PropertiesFile& settings;
     LookAndFeel lookAndFeel;
-
-    // The skin button's tooltip, shown 650 ms after the mouse comes to rest on it. The framework's
-    // tooltip window asks the display for the mouse position about 18 times a second for as long as it
-    // exists, so it exists only while the mouse is over the button, the one child with a tooltip.
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::TooltipWindow tooltipWindow { this, 650 };
     SkinButton skinButton;
     juce::OwnedArray<Row> rows;
     int ticks = 0;

@@ -28,20 +28,4 @@ void SkinButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighligh
     g.fillPath (rightHalf);
 }
 
-void SkinButton::mouseEnter (const juce::MouseEvent& e)
-{
-    juce::Button::mouseEnter (e);
-
-    if (onHover != nullptr)
-        onHover (true);
-}
-
-void SkinButton::mouseExit (const juce::MouseEvent& e)
-{
-    juce::Button::mouseExit (e);
-
-    if (onHover != nullptr)
-        onHover (false);
-}
-
 } // namespace ovra

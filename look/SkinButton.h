@@ -7,7 +7,7 @@ namespace ovra
 
 /** The small round button in the main component's top-right corner that opens the view menu: a
     circle outline with its right half filled, in the current skin's muted colour, or its text colour
-    while the mouse is over it. It holds no data; its owner sets onClick and onHover.
+    while the mouse is over it. It holds no data; its owner sets onClick.
 */
 class SkinButton : public juce::Button
 {
@@ -15,12 +15,7 @@ public:
     SkinButton();
     ~SkinButton() override;
 
-    /** Called with true when the mouse comes over the button and with false when it leaves. */
-    std::function<void (bool isOver)> onHover;
-
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkinButton)

@@ -224,29 +224,9 @@ namespace
         bool invalidate (const juce::Rectangle<int>&) override      { ++count; return false; }
         void releaseResources() override {}
     };
-
-    ovra::SkinButton* skinButtonOf (MainComponent& component)
-    {
-        for (auto* child : component.getChildren())
-            if (auto* button = dynamic_cast<ovra::SkinButton*> (child))
-                return button;
-
-        return nullptr;
-    }
-
-    int tooltipWindowsIn (const MainComponent& component)
-    {
-        int count = 0;
-
-        for (auto* child : component.getChildren())
-            if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
-                ++count;
-
-        return count;
-    }
 }
 
-TEST_F (MainComponentTest, ARecheckThatFindsNothingNewRepaintsNothing)
+TEST_F (MainComponentTest, EveryRecheckAndEverySkinAppliedRepaintsWholly)
 {
     install (2);
     auto component = make();
@@ -254,35 +234,19 @@ TEST_F (MainComponentTest, ARecheckThatFindsNothingNewRepaintsNothing)
 
     int repaints = 0;
     component->setCachedComponentImage (new RepaintCounter (repaints));
-    repaints = 0;   // putting the counter in place is a repaint of its own
 
-    recheck (*component);
-    EXPECT_EQ (repaints, 0);
+    const auto repaintedBy = [&repaints] (const std::function<void()>& action)
+    {
+        repaints = 0;
+        action();
+        return repaints;
+    };
 
-    install (2, "AU");
-    recheck (*component);
-    EXPECT_GT (repaints, 0);
-}
-
-TEST_F (MainComponentTest, HasATooltipWindowOnlyWhileTheMouseIsOverTheSkinButton)
-{
-    auto component = make();
-    auto* button = skinButtonOf (*component);
-    ASSERT_NE (button, nullptr);
-
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                  juce::MouseInputSource::defaultTiltY, button, button, now, {}, now, 1, false);
-
-    EXPECT_EQ (tooltipWindowsIn (*component), 0);
-
-    button->mouseEnter (event);
-    EXPECT_EQ (tooltipWindowsIn (*component), 1);
-
-    button->mouseExit (event);
-    EXPECT_EQ (tooltipWindowsIn (*component), 0);
+    EXPECT_EQ (repaintedBy ([&] { for (int tick = 0; tick < 7; ++tick) component->timerCallback(); }), 0)
+        << "ticks between re-checks do nothing";
+    EXPECT_GT (repaintedBy ([&] { component->timerCallback(); }), 0) << "a re-check that finds nothing new";
+    EXPECT_GT (repaintedBy ([&] { install (2, "AU"); recheck (*component); }), 0) << "a re-check that finds a change";
+    EXPECT_GT (repaintedBy ([&] { component->applySkin (ovra::currentSkin()); }), 0) << "the skin already current";
 }
 
 //==============================================================================
