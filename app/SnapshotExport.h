@@ -15,7 +15,7 @@ namespace ovra::snapshot
     `pathText` is resolved against the working directory; "/" or "~" at its start makes it absolute.
     The settings object is made from `settingsOptions` by ovra::stored::open, the same file a normal
     start uses: the skin is set through it for each image, and the value "skin" held before is stored
-    back at the end as it was, or as the default's "1" when it was missing or unusable.
+    back at the end as the integer it was (ovra::stored::skinText), or as "1" when it was missing.
 
     Each file replaces an existing one only once it is complete (writePng). Standard output gets the
     full path of each file that was written, one a line, after the file is in place; for each file
