@@ -75,11 +75,8 @@ TEST (SnapshotWithHostileSettings, AUserWhoCannotWriteTheSettingsStillGetsBothIm
 
         auto options = ovra::test::launch (home, { "--snapshot", shots.getChildFile ("v.png").getFullPathName() });
         options.workingDirectory = shots;
-        auto command = nobody;
-        command.addArray (options.command);
-        options.command = command;
 
-        const auto outcome = ovra::test::run (options);
+        const auto outcome = ovra::test::run (ovra::test::runThrough (nobody, options));
 
         EXPECT_EQ (outcome.exitCode, 0) << outcome.errors;
         EXPECT_EQ (outcome.errors, "");

@@ -228,11 +228,13 @@ namespace
 
 TEST_F (MainComponentTest, EveryRecheckAndEverySkinAppliedRepaintsWholly)
 {
+    // Declared first, so that it outlives the component, whose counter (owned by the component) counts
+    // into it until the component is gone.
+    int repaints = 0;
+
     install (2);
     auto component = make();
     component->setVisible (true);
-
-    int repaints = 0;
     component->setCachedComponentImage (new RepaintCounter (repaints));
 
     const auto repaintedBy = [&repaints] (const std::function<void()>& action)

@@ -265,9 +265,7 @@ TEST_P (StatusWithHostileFolders, AnswersWithAll31Lines)
         if (prefix.isEmpty())
             GTEST_SKIP() << "needs root and setpriv to run the application as another user";
 
-        auto command = prefix;
-        command.addArray (options.command);
-        options.command = command;
+        options = ovra::test::runThrough (prefix, options);
     }
 
     const auto outcome = ovra::test::run (options);

@@ -743,11 +743,7 @@ TEST_F (WindowTest, AnotherUsersInstanceNeitherStopsThisOneNorTakesItsLaunches)
         options.environment["HOME"] = theirHome.getFullPathName().toStdString();
         options.environment["XDG_RUNTIME_DIR"] = theirRuntime.getFullPathName().toStdString();
         options.workingDirectory = theirHome;
-
-        auto command = nobody;
-        command.addArray (options.command);
-        options.command = command;
-        return std::make_unique<Process> (options);
+        return std::make_unique<Process> (ovra::test::runThrough (nobody, options));
     };
 
     // Their window first, then ours: theirs does not stop ours.

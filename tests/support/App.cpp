@@ -42,4 +42,12 @@ juce::StringArray asNobody()
     return run (options).exitCode == 0 ? command : juce::StringArray();
 }
 
+Process::Options runThrough (const juce::StringArray& prefix, Process::Options options)
+{
+    auto command = prefix;
+    command.addArray (options.command);
+    options.command = command;
+    return options;
+}
+
 } // namespace ovra::test

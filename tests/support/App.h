@@ -22,4 +22,7 @@ juce::File settingsFile (const juce::File& home);
 */
 juce::StringArray asNobody();
 
+/** The same options with the command run through `prefix` (such as asNobody()'s). */
+Process::Options runThrough (const juce::StringArray& prefix, Process::Options options);
+
 } // namespace ovra::test
