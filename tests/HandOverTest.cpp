@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -644,6 +645,13 @@ TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndDeliversNothingAfterwards)
     EXPECT_LT (millisecondsSince (start), 1000);
 
     EXPECT_FALSE (socket.exists());
+
+    // Its run has ended by now; the system may take a moment longer to take the thread itself away.
+    const auto threadDeadline = Clock::now() + std::chrono::milliseconds (1000);
+
+    while (numberOfThreads() != threadsBefore && Clock::now() < threadDeadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
     EXPECT_EQ (numberOfThreads(), threadsBefore);
     EXPECT_TRUE (silent.waitUntilClosed (0));
     EXPECT_FALSE (ovra::handover::send ("anyone?"));

@@ -101,6 +101,32 @@ namespace
             return true;
         }
 
+        /** Waits until the window has kept its bounds for this long; false if it never did in time. */
+        bool waitForSteadyGeometry (const juce::String& windowId, int steadyMilliseconds, int milliseconds) const
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+            auto bounds = display.geometry (windowId);
+            auto since = juce::Time::getMillisecondCounter();
+
+            while (juce::Time::getMillisecondCounter() < deadline)
+            {
+                juce::Thread::sleep (50);
+                const auto now = display.geometry (windowId);
+
+                if (now != bounds)
+                {
+                    bounds = now;
+                    since = juce::Time::getMillisecondCounter();
+                }
+                else if (juce::Time::getMillisecondCounter() - since >= (juce::uint32) steadyMilliseconds)
+                {
+                    return true;
+                }
+            }
+
+            return false;
+        }
+
         /** Opens the view menu with the skin button and picks the item that this many presses of the
             Down key reach (1 SPACE, 2 OVRA, 3 the smallest size, ...); false if the menu did not come
             or go.
@@ -123,7 +149,8 @@ namespace
 
                 display.xdotool ({ "click", "1" });
 
-                if (display.findWindows ("menu", 1, 2000).size() == 1)
+                // Generous: a sanitized build on a busy machine is slow to answer.
+                if (display.findWindows ("menu", 1, 5000).size() == 1)
                     return pressInMenu (downs);
             }
 
@@ -158,7 +185,7 @@ namespace
 
                 display.xdotool (keys);
 
-                if (display.waitUntilGone ("menu", 2000))
+                if (display.waitUntilGone ("menu", 5000))
                     return true;
             }
 
@@ -412,10 +439,14 @@ TEST_F (WindowTest, ADraggedSizeIsStoredAndTheNextStartOpensAtIt)
         ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000));
         EXPECT_EQ (storedValue ("size"), "") << "nor does anything after it but the user";
 
-        display.xdotool ({ "windowsize", id, "700", "300" });
+        display.xdotool ({ "windowsize", "--sync", id, "700", "300" });
+        EXPECT_EQ (display.waitForGeometry (id, [] (auto b) { return b.getWidth() == 700; }, 5000).withZeroOrigin(),
+                   juce::Rectangle<int> (700, 300));
 
-        // Stored after the settings' save delay of 3 s: 700 / 920 wins over 300 / 368.
-        EXPECT_TRUE (waitForStored ("size", [] (const juce::String& v) { return v.isNotEmpty(); }, 8000));
+        // Stored after the settings' save delay of 3 s (generous here: a sanitized build on a busy
+        // machine is slow to answer): 700 / 920 wins over 300 / 368.
+        EXPECT_TRUE (waitForStored ("size", [] (const juce::String& v) { return v.isNotEmpty(); }, 15000))
+            << "the window is at " << display.geometry (id).toString();
         EXPECT_NEAR (storedValue ("size").getDoubleValue(), 700.0 / 920.0, 0.0001);
 
         display.close (id);
@@ -527,6 +558,10 @@ TEST_F (WindowTest, StaysSoundWhileBundlesComeAndGoForAMinute)
 
         if (step % 25 == 12)
         {
+            // A user picks from a menu that stands still: the bundles rest until the window has kept
+            // its size through a whole re-check, so that the click meets the skin button.
+            EXPECT_TRUE (waitForSteadyGeometry (id, 2500, 15000)) << "step " << step;
+
             // Down once for SPACE, twice for OVRA, three or four times for the sizes that fit the
             // screen with every product shown (50 % and 60 %).
             const int downs[] { 2, 3, 1, 4 };
