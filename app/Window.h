@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EventQueueWatch.h"
 #include "app/VandrelApplication.h"
 
 /** The application's only top-level window: a document window with the native title bar, a black
@@ -36,6 +37,7 @@ private:
     float scale = 1.0f;
     bool applying = false;
     bool constructed = false;
+    ovra::x11::EventQueueWatch eventQueueWatch { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };

@@ -191,8 +191,9 @@ void VirtualDisplay::close (const juce::String& windowId) const
     event.xclient.data.l[0] = (long) XInternAtom (connection.display, "WM_DELETE_WINDOW", False);
     event.xclient.data.l[1] = CurrentTime;
 
+    // Synced: when this returns, the server has passed the request on to the window's program.
     XSendEvent (connection.display, idOf (windowId), False, NoEventMask, &event);
-    XFlush (connection.display);
+    XSync (connection.display, False);
 }
 
 juce::StringArray VirtualDisplay::stackingOrder() const
