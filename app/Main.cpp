@@ -1,20 +1,28 @@
 #include "app/CommandLine.h"
+#include "app/Home.h"
+#include "app/StandardStreams.h"
 #include "app/VandrelApplication.h"
 
 #include <cstdio>
 
-// START_JUCE_APPLICATION, with one step before the framework sees the arguments: it reads them as
-// UTF-8 and trusts them to be so, and bytes that are not (a Latin-1 file name, say) make it read and
-// write past its strings and mangle a path into another. Such a command line is refused whole.
+// START_JUCE_APPLICATION, with a few steps before the framework starts: standard streams that are
+// closed are opened on /dev/null, so that no file of the framework's takes their numbers; HOME is
+// settled (ovra::home); and the arguments are checked. The framework reads them as UTF-8 and trusts
+// them to be so, and bytes that are not (a Latin-1 file name, say) make it read and write past its
+// strings and mangle a path into another. Such a command line is refused whole.
 JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 
 extern "C" int main (int argc, char* argv[])
 {
+    ovra::streams::secure();
+
     if (const auto place = ovra::cli::firstArgumentThatIsNotText (argc, argv); place > 0)
     {
         std::fprintf (stderr, "ovra-vandrel: argument %d is not UTF-8 text, which the program cannot read; it did nothing\n", place);
         return 1;
     }
+
+    ovra::home::settle();
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);

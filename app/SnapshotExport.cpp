@@ -1,29 +1,31 @@
 #include "app/SnapshotExport.h"
 
+#include "app/CommandLine.h"
+#include "app/Home.h"
 #include "app/MainComponent.h"
 #include "app/PngFile.h"
+#include "app/StandardStreams.h"
 #include "app/StoredSettings.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace ovra::snapshot
 {
 
 namespace
 {
-    bool printLine (std::FILE* stream, const juce::String& line)
-    {
-        return std::fputs ((line + "\n").toRawUTF8(), stream) != EOF && std::fflush (stream) != EOF;
-    }
-
     void complain (const juce::String& what)
     {
-        printLine (stderr, "ovra-vandrel: " + what);
+        std::fputs (("ovra-vandrel: " + what + "\n").toRawUTF8(), stderr);
+        std::fflush (stderr);
     }
 
     /** A fresh, transparent image of this size, whose memory the kernel backs with huge pages where it
@@ -70,9 +72,63 @@ namespace
         component.paintEntireComponent (g, true);
     }
 
+    /** A path resolved to a file, or why it could not be. */
+    struct Resolved
+    {
+        std::optional<juce::File> file;
+        juce::String problem;
+    };
+
+    /** The working folder, when its name is text that the framework can read. */
+    std::optional<juce::File> workingFolder()
+    {
+        std::vector<char> buffer (4096);
+
+        while (::getcwd (buffer.data(), buffer.size()) == nullptr)
+        {
+            if (errno != ERANGE)
+                return {};
+
+            buffer.resize (buffer.size() * 2);
+        }
+
+        if (! cli::isText (buffer.data()))
+            return {};
+
+        return juce::File (juce::CharPointer_UTF8 (buffer.data()));
+    }
+
+    /** The file that the path names. Only "~" alone and "~/" at the start stand for the home folder; any
+        other path that does not start with "/" is relative to the working folder, "~draft.png" and
+        "~someone/x.png" included (the framework would look for a user "draft.png"). The "./" in front
+        makes the framework take such a name as it stands.
+    */
+    Resolved resolve (const juce::String& pathText)
+    {
+        if (pathText == "~" || pathText.startsWith ("~/"))
+        {
+            const auto home = home::folder();
+
+            if (home == juce::File())
+                return { {}, "there is no home folder for " + pathText.quoted() + " to be in" };
+
+            return { home.getChildFile ("./" + pathText.substring (2)), {} };
+        }
+
+        if (pathText.startsWithChar ('/'))
+            return { juce::File (pathText), {} };
+
+        if (const auto folder = workingFolder())
+            return { folder->getChildFile ("./" + pathText), {} };
+
+        return { {}, "the working folder's name is not UTF-8 text (or the folder is gone), so the relative path "
+                     + pathText.quoted() + " cannot be resolved; it wrote nothing" };
+    }
+
     juce::File ovraFile (const juce::File& first)
     {
-        return first.getSiblingFile (first.getFileNameWithoutExtension() + "-ovra.png");
+        // "./" as in resolve(): a name such as "~draft-ovra.png" is a file beside the first, not a user's folder.
+        return first.getParentDirectory().getChildFile ("./" + first.getFileNameWithoutExtension() + "-ovra.png");
     }
 }
 
@@ -84,7 +140,15 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
         return 1;
     }
 
-    const auto first = juce::File::getCurrentWorkingDirectory().getChildFile (pathText);
+    const auto target = resolve (pathText);
+
+    if (! target.file.has_value())
+    {
+        complain (target.problem);
+        return 1;
+    }
+
+    const auto first = *target.file;
 
     // A trailing "/" asks for a folder even when none is there yet: writing a file of that name
     // instead would surprise.
@@ -121,7 +185,7 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
             complain ("cannot write " + file.getFullPathName() + ": " + written.getErrorMessage());
             exitCode = 1;
         }
-        else if (! printLine (stdout, file.getFullPathName()))
+        else if (! streams::printLine (file.getFullPathName()))
         {
             complain ("cannot write the path of " + file.getFullPathName() + " to standard output");
             exitCode = 1;

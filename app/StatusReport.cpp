@@ -1,6 +1,6 @@
 #include "app/StatusReport.h"
 
-#include <cstdio>
+#include "app/StandardStreams.h"
 
 namespace ovra
 {
@@ -16,12 +16,8 @@ juce::String statusLine (const Product& product, const State& state)
 bool printStatus()
 {
     for (const auto& product : products())
-    {
-        const auto line = statusLine (product, stateOf (product)) + "\n";
-
-        if (std::fputs (line.toRawUTF8(), stdout) == EOF || std::fflush (stdout) == EOF)
+        if (! streams::printLine (statusLine (product, stateOf (product))))
             return false;
-    }
 
     return true;
 }

@@ -13,7 +13,8 @@ juce::String statusLine (const Product& product, const State& state);
 /** Prints one line per catalogue product on standard output, in catalogue order, scanning each product
     afresh and flushing after every line so that the lines appear while the scan runs.
 
-    Returns false as soon as standard output refuses a line; the caller reports it.
+    Returns false as soon as standard output refuses a line, or at once when it was closed at start
+    (ovra::streams); the caller reports it.
 */
 bool printStatus();
 

@@ -1,6 +1,8 @@
 #include "app/StoredSettings.h"
 
 #include "app/Fit.h"
+#include "app/Home.h"
+#include "app/KeepAside.h"
 
 #include <cmath>
 #include <sys/stat.h>
@@ -126,7 +128,8 @@ juce::File unreadableCopy (const juce::File& settingsFile)
 
 std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options)
 {
-    const auto file = options.getDefaultFile();
+    // The framework puts the file under "~"; without a home folder that would be the root's.
+    const auto file = home::folder() != juce::File() ? options.getDefaultFile() : juce::File();
     const auto path = file.getFullPathName();
 
     auto neverSaved = [&options] (const juce::File& from)
@@ -153,7 +156,7 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
 
     // Garbage, truncated or otherwise unreadable: the next save would replace it, so keep its bytes.
     // Were it to go unkept, it is never written over.
-    if (file.copyFileTo (unreadableCopy (file)))
+    if (files::keepAside (file, unreadableCopy (file)))
         return settings;
 
     return neverSaved (file);

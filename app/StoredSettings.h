@@ -46,10 +46,12 @@ float scale (const juce::PropertySet& settings);
 /** Makes the settings object for this description of the settings file, with these outcomes:
     - missing, or a readable regular file: read, and written as usual;
     - a regular file that holds something but cannot be read as settings (garbage, truncated XML, a
-      binary file): its bytes are first kept, as they are, in a file beside it named by
-      unreadableCopy(), and the settings start empty and are written as usual; when that copy
-      cannot be made, nothing is ever written over the file;
-    - anything else at the path (a folder, a FIFO, a device): not read and never written.
+      binary file): its bytes are first kept, as they are, beside it under the name that
+      unreadableCopy() gives (ovra::files::keepAside: a hard link, which needs no free space, or a
+      checked copy), and the settings start empty and are written as usual; until a complete copy
+      exists, nothing is ever written over the file;
+    - anything else at the path (a folder, a FIFO, a device): not read and never written;
+    - no home folder (ovra::home::folder() is none): nothing is read or written.
     Never fails: the worst case is empty settings that are never saved.
 */
 std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options);

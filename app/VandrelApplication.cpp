@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/SnapshotExport.h"
+#include "app/StandardStreams.h"
 #include "app/StatusReport.h"
 #include "app/StoredSettings.h"
 #include "app/Window.h"
@@ -59,7 +60,8 @@ void VandrelApplication::initialise (const juce::String&)
             if (ovra::printStatus())
                 return quitWith (0);
 
-            complain ("cannot write the status report to standard output");
+            complain (ovra::streams::outputWasClosed() ? "standard output is closed, so the status report has nowhere to go"
+                                                       : "cannot write the status report to standard output");
             return quitWith (1);
 
         case ovra::cli::Mode::snapshot:

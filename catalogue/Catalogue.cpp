@@ -1,5 +1,7 @@
 #include "catalogue/Catalogue.h"
 
+#include "app/Home.h"
+
 namespace ovra
 {
 
@@ -75,9 +77,7 @@ const std::vector<Product>& products()
 
 juce::StringArray installedParts (const Product& product)
 {
-    return installedParts (product,
-                           juce::File ("/"),
-                           juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    return installedParts (product, juce::File ("/"), home::folder());
 }
 
 juce::StringArray installedParts (const Product& product, const juce::File& systemRoot, const juce::File& home)
@@ -89,6 +89,10 @@ juce::StringArray installedParts (const Product& product, const juce::File& syst
     const auto systemPrefix = juce::File::addTrailingSeparator (systemRoot.getFullPathName());
     const auto userPrefix   = juce::File::addTrailingSeparator (home.getFullPathName());
 
+    // Without a home folder the user-level folders are absent; an empty prefix would make them the
+    // system's under another name.
+    const auto hasHome = home != juce::File();
+
     for (const auto& format : formats)
     {
         for (const auto& name : names)
@@ -97,7 +101,7 @@ juce::StringArray installedParts (const Product& product, const juce::File& syst
 
             // Both candidates are always tested: the scan costs the same whatever is installed.
             const auto inSystem = counts (systemPrefix + bundle);
-            const auto inUser   = counts (userPrefix + bundle);
+            const auto inUser   = hasHome && counts (userPrefix + bundle);
 
             if (inSystem || inUser)
                 result.addIfNotAlreadyThere (format.label);

@@ -36,13 +36,15 @@ bool operator!= (const State& a, const State& b);
 const std::vector<Product>& products();
 
 /** Looks for the product's bundles, by name, in the system's application and plug-in folders and in
-    the same folders under the user's home folder, and returns the labels of the formats found.
+    the same folders under the user's home folder (ovra::home::folder(); none when there is no usable
+    one), and returns the labels of the formats found.
     Only tests paths for existence: it lists no folder, opens nothing and keeps nothing between calls.
 */
 juce::StringArray installedParts (const Product& product);
 
 /** The same scan with the two roots given: `systemRoot` stands for "/", `home` for the user's home
-    folder. The public overload passes the real ones; tests pass folders of their own.
+    folder, or juce::File() for none. The public overload passes the real ones; tests pass folders of
+    their own.
 */
 juce::StringArray installedParts (const Product& product, const juce::File& systemRoot, const juce::File& home);
 

@@ -159,6 +159,8 @@ namespace
         { "several dots",               "shots/v.1.2.png",      "work/shots/v.1.2.png",     "work/shots/v.1.2-ovra.png",    false },
         { "another extension",          "shots/vandrel.jpg",    "work/shots/vandrel.jpg",   "work/shots/vandrel-ovra.png",  false },
         { "a blank in the name",        "shots/my vandrel.png", "work/shots/my vandrel.png", "work/shots/my vandrel-ovra.png", true },
+        { "a name that begins with a tilde", "~draft.png",      "work/~draft.png",          "work/~draft-ovra.png",         false },
+        { "a tilde and a name that is no user's", "~nosuchuser/v.png", "work/~nosuchuser/v.png", "work/~nosuchuser/v-ovra.png", false },
     };
 
     void PrintTo (const PathCase& c, std::ostream* os)     { *os << c.what; }
@@ -172,7 +174,7 @@ TEST_P (SnapshotPaths, WritesBothImagesAndPrintsTheirFullPaths)
     Installation installation;
     const auto& home = installation.home();
 
-    for (auto* folder : { "work/shots", "shots" })
+    for (auto* folder : { "work/shots", "shots", "work/~nosuchuser" })
         ASSERT_TRUE (home.getChildFile (folder).createDirectory());
 
     const auto first = home.getChildFile (c.first);
@@ -193,10 +195,15 @@ TEST_P (SnapshotPaths, WritesBothImagesAndPrintsTheirFullPaths)
     EXPECT_EQ (outcome.errors, "");
     EXPECT_EQ (outcome.output, printed ({ first.getFullPathName(), second.getFullPathName() }));
 
-    // Two whole images and nothing else: no leftover of an older file, no temporary file.
+    // Two whole images and no other file: no leftover of an older file, no temporary file. (The
+    // working folder holds the other cases' folders too.)
+    auto contents = contentsOf (first.getParentDirectory());
+    for (auto entry = contents.begin(); entry != contents.end();)
+        entry = entry->second == "(folder)" ? contents.erase (entry) : std::next (entry);
+
     const std::map<juce::String, juce::String> expected { { first.getFileName(), imageOfHeight (736) },
                                                           { second.getFileName(), imageOfHeight (736) } };
-    EXPECT_EQ (contentsOf (first.getParentDirectory()), expected);
+    EXPECT_EQ (contents, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotPaths, ::testing::ValuesIn (pathCases), ovra::test::ByIndex());

@@ -3,6 +3,7 @@
 #include "tests/support/Cases.h"
 #include "tests/support/HostileSettings.h"
 #include "tests/support/Installation.h"
+#include "tests/support/PasswordDatabase.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -624,6 +625,68 @@ TEST_P (WindowWithHostileSettings, OpensAtTheDefaultsClosesCleanlyAndKeepsEveryO
 
 INSTANTIATE_TEST_SUITE_P (Cases, WindowWithHostileSettings, ::testing::ValuesIn (ovra::test::hostileSettings()),
                           ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    /** The CPU time that a process has used so far, in its own code and the kernel's. */
+    double cpuSeconds (pid_t pid)
+    {
+        juce::StringArray fields;
+        fields.addTokens (juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
+        fields.removeEmptyStrings();
+
+        // utime and stime, the 14th and 15th fields, counted from the state after the name.
+        return (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) ::sysconf (_SC_CLK_TCK);
+    }
+}
+
+TEST_F (WindowTest, AClosedStandardOutputNeitherStopsTheWindowNorKeepsItBusy)
+{
+    // The check line is asked for and has nowhere to go.
+    auto options = app();
+    options.closedStreams = { 1 };
+    Process process (options);
+
+    const auto ids = display.findWindows (title, 1, 10000);
+    ASSERT_EQ (ids.size(), 1) << process.errors();
+    ASSERT_TRUE (waitForSteadyGeometry (ids[0], 1000, 10000));
+
+    const auto before = cpuSeconds (process.processId());
+    const auto since = juce::Time::getMillisecondCounter();
+    juce::Thread::sleep (2000);
+    const auto share = (cpuSeconds (process.processId()) - before) * 1000.0 / (double) (juce::Time::getMillisecondCounter() - since);
+
+    // At rest it uses a few per cent of a core, sanitized or not; reading back its own output, all of it.
+    EXPECT_LT (share, 0.5);
+
+    display.close (ids[0]);
+    ASSERT_TRUE (process.waitForExit (10000));
+    EXPECT_EQ (process.exitCode(), 0);
+    expectNoAssertions (process);
+}
+
+TEST_F (WindowTest, AHomeThatIsNoPathStillOpensTheWindowAndKeepsTheChoice)
+{
+    if (! ovra::test::PasswordDatabase::isAvailable())
+        GTEST_SKIP() << "needs nss_wrapper (libnss-wrapper) to give the application a password database of the test's";
+
+    // The framework would parse "~" through itself for ever; the database's folder is the home instead.
+    const ovra::test::PasswordDatabase database (installation.home().getFullPathName());
+    auto options = database.applyTo (app());
+    options.environment["HOME"] = "~";
+    Process process (options);
+
+    const auto id = waitForWindow (process);
+    ASSERT_TRUE (id.isNotEmpty()) << process.errors();
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+
+    display.close (id);
+    ASSERT_TRUE (process.waitForExit (10000));
+    EXPECT_EQ (process.exitCode(), 0);
+    EXPECT_EQ (process.errors(), "");
+    EXPECT_EQ (storedValue ("skin"), "0");
+}
 
 //==============================================================================
 TEST_F (WindowTest, AnInstanceKilledWithItsWindowOpenDoesNotStopTheNextStart)

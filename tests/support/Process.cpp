@@ -118,6 +118,9 @@ Process::Process (const Options& options)
         for (auto fd : { outFds[0], outFds[1], errFds[0], errFds[1] })
             close (fd);
 
+        for (auto fd : options.closedStreams)
+            close (fd);
+
         execve (argv[0], argv.data(), envp.data());
         _exit (127);
     }

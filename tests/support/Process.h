@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace ovra::test
 {
@@ -23,6 +24,7 @@ public:
         std::map<std::string, std::optional<std::string>> environment;      // overrides: a value sets, nullopt unsets
         juce::File workingDirectory;                                        // none: the test's own
         juce::String standardOutputPath;                                    // a file to write stdout to instead of capturing it
+        std::vector<int> closedStreams;                                     // of 0, 1 and 2, those the program starts without
     };
 
     explicit Process (const Options& options);

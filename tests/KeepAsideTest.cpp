@@ -1,0 +1,158 @@
+#include "app/KeepAside.h"
+#include "tests/support/App.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace
+{
+    /** A small file system of the test's own (tmpfs, so only root can make it), unmounted at the end. */
+    class SmallDisk
+    {
+    public:
+        explicit SmallDisk (const char* size)
+        {
+            if (mountPoint.createDirectory()
+                && ::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            (juce::String ("size=") + size + ",mode=0755").toRawUTF8()) == 0)
+                mounted = true;
+        }
+
+        ~SmallDisk()
+        {
+            if (mounted)
+                ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
+        }
+
+        bool isMounted() const                                      { return mounted; }
+        juce::File operator/ (const juce::String& name) const       { return mountPoint.getChildFile (name); }
+
+        /** Fills the disk to its last byte with one file; true when a write was finally refused for want of space. */
+        bool fill()
+        {
+            const auto fd = ::open ((*this / "filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            std::vector<char> block (4096, 'f');
+            auto full = false;
+
+            for (auto chunk = block.size(); fd >= 0 && chunk > 0; chunk /= 2)
+                while (::write (fd, block.data(), chunk) == (ssize_t) chunk) {}
+
+            full = errno == ENOSPC;
+
+            if (fd >= 0)
+                ::close (fd);
+
+            return full;
+        }
+
+        void makeRoom()     { (*this / "filler").deleteFile(); }
+
+    private:
+        ovra::test::TempFolder temp;
+        juce::File mountPoint = temp / "disk";
+        bool mounted = false;
+    };
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    /** 20,000 bytes that no settings reader takes: what a crash or another program could leave. */
+    juce::MemoryBlock unreadableSettings()
+    {
+        juce::MemoryBlock block (20000);
+
+        for (size_t i = 0; i < block.getSize(); ++i)
+            block[i] = (char) ("garbage \x01\x02 not XML "[i % 20]);
+
+        return block;
+    }
+}
+
+//==============================================================================
+TEST (KeepAside, CopiesEveryByteAndNeverWritesThroughWhatIsThere)
+{
+    ovra::test::TempFolder folder;
+    const auto original = folder / "original", copy = folder / "copy", elsewhere = folder / "elsewhere";
+    ASSERT_TRUE (original.replaceWithData (unreadableSettings().getData(), 20000));
+
+    EXPECT_TRUE (ovra::files::copyWhole (original, copy));
+    EXPECT_EQ (bytesOf (copy), unreadableSettings());
+
+    // A file at the name, or a link there, is left exactly as it is.
+    ASSERT_TRUE (elsewhere.replaceWithText ("someone else's"));
+    const auto link = folder / "link";
+    ASSERT_TRUE (elsewhere.createSymbolicLink (link, true));
+
+    for (const auto& taken : { copy, link })
+    {
+        EXPECT_FALSE (ovra::files::copyWhole (original, taken)) << taken.getFileName();
+        EXPECT_FALSE (ovra::files::keepAside (original, taken)) << taken.getFileName();
+    }
+
+    EXPECT_EQ (bytesOf (copy), unreadableSettings());
+    EXPECT_EQ (elsewhere.loadFileAsString(), "someone else's");
+
+    // Missing original: nothing made.
+    EXPECT_FALSE (ovra::files::copyWhole (folder / "absent", folder / "copy-2"));
+    EXPECT_FALSE ((folder / "copy-2").exists());
+}
+
+TEST (KeepAside, OnAFullDiskTheCopyFailsWholeAndTheHardLinkStillKeepsTheBytes)
+{
+    SmallDisk disk ("128k");
+
+    if (! disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+
+    const auto original = disk / "OVRA VANDREL.settings";
+    ASSERT_TRUE (original.replaceWithData (unreadableSettings().getData(), 20000));
+    ASSERT_TRUE (disk.fill());
+
+    // A copy that got only part of the bytes, or none, says so and leaves nothing that looks like a copy.
+    EXPECT_FALSE (ovra::files::copyWhole (original, disk / "copy"));
+    EXPECT_FALSE ((disk / "copy").exists());
+
+    EXPECT_TRUE (ovra::files::keepAside (original, disk / "kept"));
+    EXPECT_EQ (bytesOf (disk / "kept"), unreadableSettings());
+}
+
+TEST (KeepAside, AnUnreadableSettingsFileOnAFullDiskIsKeptWholeAndSurvivesTheNextSave)
+{
+    SmallDisk disk ("128k");
+
+    if (! disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+
+    ovra::test::TempFolder shots;
+    const auto home = disk / "home";
+    const auto settings = ovra::test::settingsFile (home);
+    const auto kept = settings.getSiblingFile ("OVRA VANDREL.settings.unreadable");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithData (unreadableSettings().getData(), 20000));
+
+    auto options = ovra::test::launch (home, { "--snapshot", (shots / "v.png").getFullPathName() });
+    options.workingDirectory = shots.path();
+
+    // Started on a full disk: the bytes are kept all the same, and the settings cannot be saved.
+    ASSERT_TRUE (disk.fill());
+    const auto onFullDisk = ovra::test::run (options);
+    EXPECT_EQ (onFullDisk.exitCode, 0) << onFullDisk.errors;
+    EXPECT_EQ (bytesOf (kept), unreadableSettings());
+    EXPECT_EQ (bytesOf (settings), unreadableSettings());
+
+    // With room again the next start saves over the original: its bytes are still there beside it.
+    disk.makeRoom();
+    const auto withRoom = ovra::test::run (options);
+    EXPECT_EQ (withRoom.exitCode, 0) << withRoom.errors;
+    EXPECT_TRUE (settings.loadFileAsString().contains ("<PROPERTIES>")) << settings.loadFileAsString();
+    EXPECT_EQ (bytesOf (kept), unreadableSettings());
+}
