@@ -648,9 +648,29 @@ TEST_F (WindowTest, AClosedStandardOutputNeitherStopsTheWindowNorKeepsItBusy)
     options.closedStreams = { 1 };
     Process process (options);
 
-    const auto ids = display.findWindows (title, 1, 10000);
-    ASSERT_EQ (ids.size(), 1) << process.errors();
-    ASSERT_TRUE (waitForSteadyGeometry (ids[0], 1000, 10000));
+    // Without the check line, the sign that the window is up for good is that it is the process's only
+    // shown window, and stays so for a second.
+    juce::String id;
+
+    for (auto since = juce::Time::getMillisecondCounter(), deadline = since + 15000; juce::Time::getMillisecondCounter() < deadline;)
+    {
+        const auto ids = display.xdotool ({ "search", "--all", "--onlyvisible", "--pid", juce::String (process.processId()),
+                                            "--name", "^" + title + "$" });
+
+        if (ids != id || ids.containsChar ('\n'))
+        {
+            id = ids.containsChar ('\n') ? juce::String() : ids;
+            since = juce::Time::getMillisecondCounter();
+        }
+        else if (id.isNotEmpty() && juce::Time::getMillisecondCounter() - since >= 1000)
+        {
+            break;
+        }
+
+        juce::Thread::sleep (50);
+    }
+
+    ASSERT_TRUE (id.isNotEmpty()) << process.errors();
 
     const auto before = cpuSeconds (process.processId());
     const auto since = juce::Time::getMillisecondCounter();
@@ -660,7 +680,7 @@ TEST_F (WindowTest, AClosedStandardOutputNeitherStopsTheWindowNorKeepsItBusy)
     // At rest it uses a few per cent of a core, sanitized or not; reading back its own output, all of it.
     EXPECT_LT (share, 0.5);
 
-    display.close (ids[0]);
+    display.close (id);
     ASSERT_TRUE (process.waitForExit (10000));
     EXPECT_EQ (process.exitCode(), 0);
     expectNoAssertions (process);

@@ -30,6 +30,9 @@ Process::Options PasswordDatabase::applyTo (Process::Options options) const
     options.environment["LD_PRELOAD"] = library().getFullPathName().toStdString();
     options.environment["NSS_WRAPPER_PASSWD"] = passwd.getFullPathName().toStdString();
     options.environment["NSS_WRAPPER_GROUP"] = group.getFullPathName().toStdString();
+
+    // Its dlopen with RTLD_DEEPBIND would stop a sanitized program.
+    options.environment["NSS_WRAPPER_DISABLE_DEEPBIND"] = "1";
     return options;
 }
 
