@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/EndingSignals.h"
 #include "app/VandrelApplication.h"
 
 #include <cstdio>
@@ -10,6 +11,8 @@ JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 
 extern "C" int main (int argc, char* argv[])
 {
+    ovra::signals::noteIgnoredAtStart();
+
     if (const auto place = ovra::cli::firstArgumentThatIsNotText (argc, argv); place > 0)
     {
         std::fprintf (stderr, "ovra-vandrel: argument %d is not UTF-8 text, which the program cannot read; it did nothing\n", place);
