@@ -541,6 +541,24 @@ TEST_F (WindowTest, SignalsIgnoredAtTheLaunchStayIgnored)
     expectNoAssertions (process);
 }
 
+TEST_F (WindowTest, ALostDisplayEndsTheProcessWithAChoiceJustMadeKept)
+{
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty());
+    ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
+
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+
+    // The X server goes, as at a logout: the process cannot go on, but the choice is not lost.
+    display.stop();
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->endingSignal(), 0);
+    EXPECT_EQ (process->exitCode(), 1);
+    EXPECT_EQ (storedValue ("skin"), "0");
+    expectNoAssertions (*process);
+}
+
 TEST_F (WindowTest, ASecondPlainLaunchHandsOverAndTheOpenWindowComesForward)
 {
     auto first = start();
