@@ -18,8 +18,9 @@ namespace ovra::signals
     the process was started to ignore) go to a handler that removes the file, sets the signal's default
     back and raises it again: the process ends by that signal as it would have, only without the file.
     The handler calls only what is safe in a signal handler (unlink, sigaction, raise), on the path
-    kept in a static buffer. The signals are held back while the file is made, so that one that comes
-    meanwhile already finds its name.
+    kept in a static buffer. The signals are held back on the calling thread while the file is made,
+    so that one that comes meanwhile already finds its name; the export that uses it runs on one
+    thread, where nothing else can take them.
 
     One at a time, used on one thread.
 */
