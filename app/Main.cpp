@@ -1,12 +1,15 @@
 #include "app/CommandLine.h"
+#include "app/EndingSignals.h"
 #include "app/Home.h"
 #include "app/StandardStreams.h"
 #include "app/VandrelApplication.h"
 
 #include <cstdio>
 
-// START_JUCE_APPLICATION, with a few steps before the framework starts: standard streams that are
-// closed are opened on /dev/null, so that no file of the framework's takes their numbers; HOME is
+// START_JUCE_APPLICATION, with a few steps before the framework starts: the ending signals that the
+// process was started to ignore are noted (the framework sets a SIGINT handler of its own over an
+// ignored one); standard streams that are closed are opened on /dev/null, so that no file of the
+// framework's takes their numbers; HOME is
 // settled (ovra::home); and the arguments are checked. The framework reads them as UTF-8 and trusts
 // them to be so, and bytes that are not (a Latin-1 file name, say) make it read and write past its
 // strings and mangle a path into another. Such a command line is refused whole.
@@ -14,6 +17,7 @@ JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 
 extern "C" int main (int argc, char* argv[])
 {
+    ovra::signals::noteIgnoredAtStart();
     ovra::streams::secure();
 
     if (const auto place = ovra::cli::firstArgumentThatIsNotText (argc, argv); place > 0)

@@ -1,11 +1,59 @@
 #include "app/PngFile.h"
 
+#include "app/GuardedTemporaryFile.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovra
 {
+
+namespace
+{
+    juce::Result failure (int errorNumber)
+    {
+        return juce::Result::fail (std::strerror (errorNumber));
+    }
+
+    /** The mode that the framework gives a file it creates, 0644, less the umask: the images keep the
+        mode they had when the framework wrote them. mkstemp makes its file 0600.
+    */
+    mode_t newFileMode()
+    {
+        // The umask can only be read by setting it; the export writes its files on one thread.
+        const auto mask = ::umask (0);
+        ::umask (mask);
+        return 0644 & ~mask;
+    }
+
+    /** Writes every byte, going on after a short write or an interruption; 0, or the errno. */
+    int writeAll (int fd, const void* data, size_t size)
+    {
+        auto* next = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            const auto written = ::write (fd, next, size);
+
+            if (written < 0 && errno == EINTR)
+                continue;
+
+            if (written < 0)
+                return errno;
+
+            // A write that takes nothing at all is left for the size check to report.
+            if (written == 0)
+                return 0;
+
+            next += written;
+            size -= (size_t) written;
+        }
+
+        return 0;
+    }
+}
 
 juce::Result writePng (const juce::Image& image, const juce::File& target)
 {
@@ -19,30 +67,40 @@ juce::Result writePng (const juce::Image& image, const juce::File& target)
     if (! juce::PNGImageFormat().writeImageToStream (image, encoded))
         return juce::Result::fail ("the image could not be encoded as PNG");
 
-    // Deleted when it goes out of scope unless it has been renamed over the target by then.
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // Removed when it goes out of scope, or by a signal that ends the process, unless it has been
+    // renamed over the target by then.
+    signals::GuardedTemporaryFile temporary (target.getParentDirectory());
 
-    {
-        juce::FileOutputStream stream (temporary.getFile());
+    if (temporary.descriptor() < 0)
+        return failure (temporary.error());
 
-        if (stream.failedToOpen())
-            return stream.getStatus();
+    const auto fd = temporary.descriptor();
 
-        stream.write (encoded.getData(), encoded.getDataSize());
-        stream.flush();
+    if (::fchmod (fd, newFileMode()) != 0)
+        return failure (errno);
 
-        if (stream.getStatus().failed())
-            return stream.getStatus();
-    }
+    if (const auto error = writeAll (fd, encoded.getData(), encoded.getDataSize()))
+        return failure (error);
 
-    // A short write is not an error to the stream, so the size on disk is the proof.
-    if (temporary.getFile().getSize() != (juce::int64) encoded.getDataSize())
+    // On the disk before it takes the target's name, so that a crash cannot leave an empty image there.
+    if (::fsync (fd) != 0)
+        return failure (errno);
+
+    // The size on disk is the proof that every byte arrived.
+    struct stat written {};
+
+    if (::fstat (fd, &written) != 0)
+        return failure (errno);
+
+    if (written.st_size != (off_t) encoded.getDataSize())
         return juce::Result::fail ("only part of the image reached the disk");
 
+    if (const auto error = temporary.close())
+        return failure (error);
+
     // rename(2) swaps the new file in at once; the framework's own move deletes the target first.
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(),
-                     target.getFullPathName().toRawUTF8()) != 0)
-        return juce::Result::fail (std::strerror (errno));
+    if (const auto error = temporary.renameOver (target))
+        return failure (error);
 
     return juce::Result::ok();
 }

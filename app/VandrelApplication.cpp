@@ -37,6 +37,7 @@ VandrelApplication::~VandrelApplication()
     window.reset();
     settings.reset();
     instanceLock.reset();
+    quitOnSignal.reset();
 }
 
 const juce::String VandrelApplication::getApplicationName()      { return "OVRA VANDREL"; }
@@ -96,6 +97,7 @@ void VandrelApplication::openWindow()
         return quitWith (1);
     }
 
+    quitOnSignal = std::make_unique<ovra::signals::QuitOnSignal> ([this] { systemRequestedQuit(); });
     settings = ovra::stored::open (settingsOptions());
     auto mainWindow = std::make_unique<Window> (getApplicationName(), *settings);
 
@@ -122,6 +124,10 @@ void VandrelApplication::shutdown()
     window.reset();
     settings.reset();
     instanceLock.reset();
+
+    // Last: until the settings are saved, an ending signal changes nothing, and a second one of a
+    // kind ends the process.
+    quitOnSignal.reset();
 }
 
 void VandrelApplication::anotherInstanceStarted (const juce::String&)

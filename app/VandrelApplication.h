@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HandOver.h"
+#include "app/QuitOnSignal.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,6 +46,9 @@ private:
     // through the channel and ends; the one that holds it listens there.
     std::unique_ptr<ovra::handover::InstanceLock> instanceLock;
     std::unique_ptr<ovra::handover::Listener> handOver;
+
+    // A window start ends on a logout, a closed terminal or Ctrl-C as it does when its window is closed.
+    std::unique_ptr<ovra::signals::QuitOnSignal> quitOnSignal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VandrelApplication)
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/EventQueueWatch.h"
+#include "app/LostDisplayHandler.h"
 #include "app/VandrelApplication.h"
 
 /** The application's only top-level window: a document window with the native title bar, a black
@@ -9,6 +10,7 @@
     It sizes itself from one number, the window scale, applied to the main component's logical size
     (920 wide, its height following the list), keeps itself inside the free area of its screen, stores
     the scale that the user sets by resizing it under "size", and quits the application when closed.
+    When its display is lost, which ends the process, it saves the settings first.
 */
 class VandrelApplication::Window : public juce::DocumentWindow
 {
@@ -38,6 +40,7 @@ private:
     bool applying = false;
     bool constructed = false;
     ovra::x11::EventQueueWatch eventQueueWatch { *this };
+    ovra::x11::LostDisplayHandler lostDisplayHandler { [this] { settings.saveIfNeeded(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -378,6 +383,268 @@ TEST_P (SnapshotFailures, LoseNothingLeaveNothingAndSaySo)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotFailures, ::testing::ValuesIn (failureCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    struct LongNameCase
+    {
+        const char* what;
+        size_t bytes;           // the first file's name, ".png" included
+        bool secondFits;        // its "-ovra.png" sibling is within the file system's 255 bytes
+    };
+
+    const LongNameCase longNameCases[] {
+        { "244 bytes",                              244, true },
+        { "the longest the -ovra name allows",      250, true },
+        { "255 bytes, the longest there is",        255, false },
+    };
+
+    void PrintTo (const LongNameCase& c, std::ostream* os)     { *os << c.what; }
+
+    class SnapshotLongNames : public ::testing::TestWithParam<LongNameCase> {};
+}
+
+TEST_P (SnapshotLongNames, AnyNameTheFileSystemTakesIsWritten)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+
+    const auto name = juce::String (std::string (c.bytes - 4, 'v')) + ".png";
+    const auto first = home.getChildFile (name);
+    const auto second = home.getChildFile (juce::String (std::string (c.bytes - 4, 'v')) + "-ovra.png");
+    auto expectedContents = contentsOf (home);
+
+    const auto outcome = ovra::test::run (ovra::test::launch (home, { "--snapshot", name }));
+
+    expectedContents[first.getFileName()] = imageOfHeight (736);
+
+    if (c.secondFits)
+    {
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.errors;
+        EXPECT_EQ (outcome.errors, "");
+        EXPECT_EQ (outcome.output, printed ({ first.getFullPathName(), second.getFullPathName() }));
+        expectedContents[second.getFileName()] = imageOfHeight (736);
+    }
+    else
+    {
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_EQ (outcome.errors, "ovra-vandrel: cannot write " + second.getFullPathName() + ": File name too long\n");
+        EXPECT_EQ (outcome.output, printed ({ first.getFullPathName() }));
+    }
+
+    // Nothing else: no temporary file either.
+    EXPECT_EQ (contentsOf (home), expectedContents);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotLongNames, ::testing::ValuesIn (longNameCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    struct ModeCase
+    {
+        const char* umask;
+        mode_t mode;            // of both files
+    };
+
+    // As the framework creates a file: read and write for the owner, read for the others, less the umask.
+    const ModeCase modeCases[] {
+        { "022", 0644 },
+        { "027", 0640 },
+        { "077", 0600 },
+        { "002", 0644 },
+        { "000", 0644 },
+    };
+
+    void PrintTo (const ModeCase& c, std::ostream* os)     { *os << "umask " << c.umask; }
+
+    class SnapshotModes : public ::testing::TestWithParam<ModeCase> {};
+
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : (mode_t) 07777;
+    }
+}
+
+TEST_P (SnapshotModes, TheFilesHaveTheModeOfANewFileUnderTheUmask)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+
+    // Replacing files of another mode: the images are new files all the same.
+    for (auto* name : { "vandrel.png", "vandrel-ovra.png" })
+    {
+        ASSERT_TRUE (home.getChildFile (name).replaceWithText ("old"));
+        ASSERT_EQ (::chmod (home.getChildFile (name).getFullPathName().toRawUTF8(), 0755), 0);
+    }
+
+    auto options = ovra::test::launch (home, { "--snapshot", "vandrel.png" });
+    juce::StringArray wrapped { "/bin/sh", "-c", "umask " + juce::String (c.umask) + "; exec \"$0\" \"$@\"" };
+    wrapped.addArray (options.command);
+    options.command = wrapped;
+
+    const auto outcome = ovra::test::run (options);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
+
+    for (auto* name : { "vandrel.png", "vandrel-ovra.png" })
+        EXPECT_EQ (modeOf (home.getChildFile (name)), c.mode) << name << ": " << std::oct << modeOf (home.getChildFile (name));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotModes, ::testing::ValuesIn (modeCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    /** Tells of the files made in one folder, through inotify. */
+    class FolderWatch
+    {
+    public:
+        explicit FolderWatch (const juce::File& folder)
+            : fd (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+        {
+            if (fd >= 0 && ::inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), IN_CREATE) < 0)
+            {
+                ::close (fd);
+                fd = -1;
+            }
+        }
+
+        ~FolderWatch()          { if (fd >= 0) ::close (fd); }
+
+        bool isWatching() const { return fd >= 0; }
+
+        /** The names made since the last look, waiting up to the time given for the first. */
+        juce::StringArray madeSince (int milliseconds)
+        {
+            juce::StringArray names;
+            pollfd entry { fd, POLLIN, 0 };
+
+            if (::poll (&entry, 1, milliseconds) <= 0)
+                return names;
+
+            alignas (inotify_event) char buffer[4096];
+
+            for (auto got = ::read (fd, buffer, sizeof (buffer)); got > 0; got = ::read (fd, buffer, sizeof (buffer)))
+            {
+                for (auto* at = buffer; at < buffer + got;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (at);
+
+                    if (event->len > 0)
+                        names.add (juce::String::fromUTF8 (event->name));
+
+                    at += sizeof (inotify_event) + event->len;
+                }
+            }
+
+            return names;
+        }
+
+    private:
+        int fd = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (FolderWatch)
+    };
+
+    /** Waits until the process is stopped (by SIGSTOP); false after the time given. */
+    bool waitUntilStopped (pid_t pid, int milliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        for (;;)
+        {
+            // The state is the field after the command's name, which ends with the last ")".
+            const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+
+            if (stat.fromLastOccurrenceOf (")", false, false).trimStart().startsWithChar ('T'))
+                return true;
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+
+            juce::Thread::sleep (1);
+        }
+    }
+
+    struct InterruptingSignal
+    {
+        const char* name;
+        int number;
+    };
+
+    void PrintTo (const InterruptingSignal& s, std::ostream* os)   { *os << s.name; }
+
+    class SnapshotInterrupted : public ::testing::TestWithParam<InterruptingSignal> {};
+}
+
+// The process is stopped as soon as a temporary file appears; when it is still there, the process is
+// sent the signal and let go on, so that the signal meets it while the temporary file exists. A run
+// that was stopped too late (the file already renamed) goes on to its end, and another is started.
+TEST_P (SnapshotInterrupted, WhileWritingEndsByTheSignalAndLeavesNoTemporaryFile)
+{
+    const auto signalNumber = GetParam().number;
+    Installation installation;
+    const auto& home = installation.home();
+    const auto shots = home.getChildFile ("shots");
+
+    auto caught = false;
+
+    for (int attempt = 0; attempt < 20 && ! caught; ++attempt)
+    {
+        ASSERT_TRUE (shots.deleteRecursively() && shots.createDirectory());
+        FolderWatch watch (shots);
+        ASSERT_TRUE (watch.isWatching());
+
+        ovra::test::Process process (ovra::test::launch (home, { "--snapshot", "shots/vandrel.png" }));
+
+        while (! caught && process.isRunning())
+        {
+            for (const auto& name : watch.madeSince (20))
+            {
+                if (! name.startsWithChar ('.') || ! process.isRunning())
+                    continue;
+
+                ASSERT_EQ (::kill (process.processId(), SIGSTOP), 0);
+                ASSERT_TRUE (waitUntilStopped (process.processId(), 5000));
+
+                caught = shots.getChildFile (name).exists();
+
+                if (caught)
+                    ::kill (process.processId(), signalNumber);
+
+                ::kill (process.processId(), SIGCONT);
+                break;
+            }
+        }
+
+        ASSERT_TRUE (process.waitForExit (20000));
+
+        if (! caught)
+            continue;
+
+        EXPECT_EQ (process.endingSignal(), signalNumber) << "exit code " << process.exitCode() << "; " << process.errors();
+
+        // No temporary file, and no image cut short: each is there whole or not at all.
+        for (const auto& entry : juce::RangedDirectoryIterator (shots, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& file = entry.getFile();
+            EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << "left behind: " << file.getFileName();
+            EXPECT_TRUE (file.getFileName() == "vandrel.png" || file.getFileName() == "vandrel-ovra.png") << file.getFileName();
+            EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getHeight(), 736) << file.getFileName();
+        }
+    }
+
+    EXPECT_TRUE (caught) << "no run was caught while its temporary file existed";
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, SnapshotInterrupted,
+                          ::testing::Values (InterruptingSignal { "SIGINT", SIGINT }, InterruptingSignal { "SIGTERM", SIGTERM },
+                                             InterruptingSignal { "SIGHUP", SIGHUP }),
+                          [] (const auto& row) { return std::string (row.param.name); });
 
 //==============================================================================
 TEST (Snapshot, AnUnwritableStandardOutputIsAnErrorNotASuccess)

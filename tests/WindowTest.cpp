@@ -480,6 +480,86 @@ TEST_F (WindowTest, ASkinChosenJustBeforeClosingIsKept)
     expectNoAssertions (*process);
 }
 
+//==============================================================================
+namespace
+{
+    /** The signals with which a session ends a program: a logout, a closed terminal, Ctrl-C. */
+    struct EndingSignal
+    {
+        const char* name;
+        int number;
+    };
+
+    const EndingSignal endingSignals[] { { "SIGTERM", SIGTERM }, { "SIGHUP", SIGHUP }, { "SIGINT", SIGINT } };
+
+    void PrintTo (const EndingSignal& s, std::ostream* os)     { *os << s.name; }
+
+    class WindowEndedBySignal : public WindowTest,
+                                public ::testing::WithParamInterface<EndingSignal> {};
+}
+
+TEST_P (WindowEndedBySignal, EndsAsWhenClosedAndKeepsAChoiceJustMade)
+{
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty());
+    ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0) << "it listens";
+
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+
+    // At once: the choice is still waiting for the settings' save delay of 3 s.
+    ASSERT_EQ (::kill (process->processId(), GetParam().number), 0);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->endingSignal(), 0) << "it ended by the signal itself, without its shutdown";
+    EXPECT_EQ (process->exitCode(), 0);
+    EXPECT_EQ (storedValue ("skin"), "0");
+    EXPECT_EQ (inodeOf (channel()), (ino_t) 0) << "the socket file is removed as at a clean end";
+    expectNoAssertions (*process);
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, WindowEndedBySignal, ::testing::ValuesIn (endingSignals),
+                          [] (const auto& row) { return std::string (row.param.name); });
+
+TEST_F (WindowTest, SignalsIgnoredAtTheLaunchStayIgnored)
+{
+    // As nohup, or a shell without job control for a program started in the background, leaves them.
+    auto options = app();
+    options.ignoredSignals = { SIGTERM, SIGHUP, SIGINT };
+    Process process (options);
+
+    const auto id = waitForWindow (process);
+    ASSERT_TRUE (id.isNotEmpty());
+
+    for (const auto& s : endingSignals)
+        ASSERT_EQ (::kill (process.processId(), s.number), 0);
+
+    EXPECT_FALSE (process.waitForExit (2500)) << "it ended on a signal that it was started to ignore";
+
+    display.close (id);
+    ASSERT_TRUE (process.waitForExit (10000));
+    EXPECT_EQ (process.exitCode(), 0);
+    expectNoAssertions (process);
+}
+
+TEST_F (WindowTest, ALostDisplayEndsTheProcessWithAChoiceJustMadeKept)
+{
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty());
+    ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
+
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+
+    // The X server goes, as at a logout: the process cannot go on, but the choice is not lost.
+    display.stop();
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->endingSignal(), 0);
+    EXPECT_EQ (process->exitCode(), 1);
+    EXPECT_EQ (storedValue ("skin"), "0");
+    expectNoAssertions (*process);
+}
+
 TEST_F (WindowTest, ASecondPlainLaunchHandsOverAndTheOpenWindowComesForward)
 {
     auto first = start();

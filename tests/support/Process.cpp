@@ -121,6 +121,10 @@ Process::Process (const Options& options)
         for (auto fd : options.closedStreams)
             close (fd);
 
+        // An ignored signal stays ignored across execve; a handled one goes back to its default.
+        for (auto signalNumber : options.ignoredSignals)
+            ::signal (signalNumber, SIG_IGN);
+
         execve (argv[0], argv.data(), envp.data());
         _exit (127);
     }
@@ -211,6 +215,7 @@ void Process::reap (bool block)
     {
         ended = true;
         status = WIFEXITED (raw) ? WEXITSTATUS (raw) : -1;
+        endedBySignal = WIFSIGNALED (raw) ? WTERMSIG (raw) : 0;
     }
 }
 

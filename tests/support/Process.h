@@ -25,6 +25,7 @@ public:
         juce::File workingDirectory;                                        // none: the test's own
         juce::String standardOutputPath;                                    // a file to write stdout to instead of capturing it
         std::vector<int> closedStreams;                                     // of 0, 1 and 2, those the program starts without
+        std::vector<int> ignoredSignals;                                    // started with these ignored, as nohup or a shell's background job does
     };
 
     explicit Process (const Options& options);
@@ -38,6 +39,7 @@ public:
 
     bool isRunning();
     int exitCode() const        { return status; }      // valid once the program has ended; -1 when it was killed
+    int endingSignal() const    { return endedBySignal; }     // the signal that ended the program; 0 when it exited or still runs
     pid_t processId() const     { return pid; }
 
     juce::String output();
@@ -53,6 +55,7 @@ private:
     juce::String command;
     pid_t pid = -1;
     int status = -1;
+    int endedBySignal = 0;
     bool ended = false;
     int outPipe = -1, errPipe = -1;
     std::string out, err;

@@ -94,6 +94,11 @@ VirtualDisplay::VirtualDisplay (int width, int height)
 
 VirtualDisplay::~VirtualDisplay()
 {
+    stop();
+}
+
+void VirtualDisplay::stop()
+{
     // Terminated, not killed, so that the server removes its socket and lock file.
     server->stop (SIGTERM);
 }

@@ -46,6 +46,9 @@ public:
     /** Asks a window to close, as a window manager does when the user clicks its close button. */
     void close (const juce::String& windowId) const;
 
+    /** Stops the server now, as the end of a session does: every program on it loses its connection. */
+    void stop();
+
     /** The window ids on the screen from the bottom of the stack to the top. */
     juce::StringArray stackingOrder() const;
 

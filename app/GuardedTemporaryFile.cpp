@@ -1,0 +1,159 @@
+#include "app/GuardedTemporaryFile.h"
+
+#include "app/EndingSignals.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <pthread.h>
+#include <unistd.h>
+#include <utility>
+
+namespace ovra::signals
+{
+
+namespace
+{
+    // What the handler removes: a signal handler can reach nothing but static storage.
+    char pathToRemove[PATH_MAX];
+    volatile sig_atomic_t hasPathToRemove = 0;
+
+    struct sigaction before[std::size (ending)];
+    bool taken[std::size (ending)] {};
+
+    void removeAndEnd (int signalNumber)
+    {
+        if (hasPathToRemove != 0)
+            ::unlink (pathToRemove);
+
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset (&byDefault.sa_mask);
+        ::sigaction (signalNumber, &byDefault, nullptr);
+
+        // Held back until the handler returns, then it ends the process by its default action.
+        ::raise (signalNumber);
+    }
+
+    void takeSignals()
+    {
+        struct sigaction handler {};
+        handler.sa_handler = removeAndEnd;
+        sigemptyset (&handler.sa_mask);
+
+        for (size_t i = 0; i < std::size (ending); ++i)
+            taken[i] = ! ignoredAtStart (ending[i]) && ::sigaction (ending[i], &handler, &before[i]) == 0;
+    }
+
+    void giveSignalsBack()
+    {
+        for (size_t i = 0; i < std::size (ending); ++i)
+            if (std::exchange (taken[i], false))
+                ::sigaction (ending[i], &before[i], nullptr);
+    }
+
+    /** Holds the ending signals back on this thread for the life of the scope. */
+    struct HeldBack
+    {
+        HeldBack()
+        {
+            sigset_t held;
+            sigemptyset (&held);
+
+            for (const auto signalNumber : ending)
+                sigaddset (&held, signalNumber);
+
+            ::pthread_sigmask (SIG_BLOCK, &held, &previous);
+        }
+
+        ~HeldBack()     { ::pthread_sigmask (SIG_SETMASK, &previous, nullptr); }
+
+        sigset_t previous;
+    };
+}
+
+GuardedTemporaryFile::GuardedTemporaryFile (const juce::File& folder)
+{
+    jassert (hasPathToRemove == 0);
+
+    auto name = folder.getFullPathName().toStdString();
+
+    if (name.empty() || name.back() != '/')
+        name += '/';
+
+    name += ".vandrel-XXXXXX";
+
+    if (name.size() >= sizeof (pathToRemove))
+    {
+        failure = ENAMETOOLONG;
+        return;
+    }
+
+    const HeldBack heldBack;
+    fd = ::mkostemp (name.data(), O_CLOEXEC);
+
+    if (fd < 0)
+    {
+        failure = errno;
+        return;
+    }
+
+    filePath = name;
+    std::memcpy (pathToRemove, name.c_str(), name.size() + 1);
+    hasPathToRemove = 1;
+    takeSignals();
+    guarded = true;
+}
+
+GuardedTemporaryFile::~GuardedTemporaryFile()
+{
+    close();
+
+    if (guarded)
+        ::unlink (filePath.c_str());
+
+    release();
+}
+
+int GuardedTemporaryFile::close()
+{
+    if (fd < 0)
+        return 0;
+
+    // Closed whatever close() says: retrying after EINTR could close another thread's new descriptor.
+    const auto result = ::close (fd);
+    fd = -1;
+    return result == 0 ? 0 : errno;
+}
+
+int GuardedTemporaryFile::renameOver (const juce::File& target)
+{
+    if (! guarded)
+        return ENOENT;
+
+    // Held back, so that a signal meets either the temporary file or the renamed one, both whole.
+    const HeldBack heldBack;
+
+    if (::rename (filePath.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        return errno;
+
+    release();
+    return 0;
+}
+
+void GuardedTemporaryFile::release()
+{
+    if (! std::exchange (guarded, false))
+        return;
+
+    // The signals first, so that no handler runs once the path has gone.
+    giveSignalsBack();
+    hasPathToRemove = 0;
+}
+
+} // namespace ovra::signals

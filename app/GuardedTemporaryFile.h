@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace ovra::signals
+{
+
+/** A new temporary file that the process leaves behind neither when it fails nor when one of the
+    signals that end a session (SIGINT, SIGTERM, SIGHUP: see ending) ends it.
+
+    It is made with mkstemp in the folder given, with a short hidden name (".vandrel-" and six
+    characters), so that it fits in any folder where the final name fits: created only where nothing
+    is (no link followed), for this user only (0600), its descriptor closed on exec.
+
+    From when the file is made until it is renamed or this object goes, those signals (but the ones
+    the process was started to ignore) go to a handler that removes the file, sets the signal's default
+    back and raises it again: the process ends by that signal as it would have, only without the file.
+    The handler calls only what is safe in a signal handler (unlink, sigaction, raise), on the path
+    kept in a static buffer. The signals are held back on the calling thread while the file is made,
+    so that one that comes meanwhile already finds its name; the export that uses it runs on one
+    thread, where nothing else can take them.
+
+    One at a time, used on one thread.
+*/
+class GuardedTemporaryFile
+{
+public:
+    /** Makes the file; descriptor() says whether that worked. */
+    explicit GuardedTemporaryFile (const juce::File& folder);
+
+    /** Closes the file and removes it unless it has been renamed, and gives the signals back the
+        handling they had before.
+    */
+    ~GuardedTemporaryFile();
+
+    /** The open file, or -1 when it could not be made (error() says why). */
+    int descriptor() const              { return fd; }
+
+    /** The errno of the failure to make the file; 0 when it was made. */
+    int error() const                   { return failure; }
+
+    const std::string& path() const     { return filePath; }
+
+    /** Closes the descriptor: 0, or the errno of close, which can report a write that failed late. */
+    int close();
+
+    /** Renames the file over `target` in one step: 0 when done, after which it is no longer this
+        object's to remove; else the errno, and the file stays this object's.
+    */
+    int renameOver (const juce::File& target);
+
+private:
+    void release();
+
+    std::string filePath;
+    int fd = -1;
+    int failure = 0;
+    bool guarded = false;
+
+    JUCE_DECLARE_NON_COPYABLE (GuardedTemporaryFile)
+};
+
+} // namespace ovra::signals
