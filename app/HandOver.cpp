@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -36,42 +35,12 @@ namespace
     // How long the thread waits in poll() before it looks whether it should stop.
     constexpr int pollIntervalMs = 100;
 
+    constexpr char socketName[] = "handover";
+    constexpr char lockName[] = "instance";
+
     // Connections read side by side, so that a silent one does not hold up the others; more wait in
     // the socket's backlog until a place is free.
     constexpr size_t maxConnections = 8;
-
-    /** Owns one file descriptor and closes it. */
-    class Descriptor
-    {
-    public:
-        Descriptor() = default;
-        explicit Descriptor (int descriptor) : fd (descriptor) {}
-        Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
-        Descriptor& operator= (Descriptor&& other) noexcept   { std::swap (fd, other.fd); return *this; }
-        ~Descriptor()                                          { if (fd >= 0) ::close (fd); }
-
-        int get() const         { return fd; }
-        bool isValid() const    { return fd >= 0; }
-
-    private:
-        int fd = -1;
-
-        JUCE_DECLARE_NON_COPYABLE (Descriptor)
-    };
-
-    /** Makes the folder when asked and it is missing, then says whether it is fit to hold the socket.
-        A folder that is there already is never changed, whoever made it.
-    */
-    bool folderIsPrivate (const juce::File& folder, bool createIfMissing)
-    {
-        const auto path = folder.getFullPathName();
-
-        if (createIfMissing)
-            ::mkdir (path.toRawUTF8(), 0700);   // fails harmlessly when something is there
-
-        struct stat info {};
-        return ::lstat (path.toRawUTF8(), &info) == 0 && isPrivateFolder (info.st_mode, info.st_uid, ::geteuid());
-    }
 
     /** Fills in the socket's address; false when the path does not fit (with its terminating NUL). */
     bool makeAddress (const juce::String& path, sockaddr_un& address)
@@ -320,17 +289,21 @@ private:
 };
 
 //==============================================================================
-Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine)
-    : delivery (std::make_shared<Delivery> (std::move (onCommandLine)))
+Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine, const juce::File& temporaryRoot)
+    : Listener (std::make_shared<const PrivateFolder> (true, temporaryRoot), std::move (onCommandLine))
+{
+}
+
+Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
+                    std::function<void (const juce::String& commandLine)> onCommandLine)
+    : folder (std::move (folderToUse)),
+      delivery (std::make_shared<Delivery> (std::move (onCommandLine)))
 {
     jassert (delivery->onCommandLine != nullptr);
 
-    const auto file = socketFile();
-    const auto path = file.getFullPathName();
     sockaddr_un address;
 
-    // The length first, so that a path too long for the address leaves nothing made behind.
-    if (! makeAddress (path, address) || ! folderIsPrivate (file.getParentDirectory(), true))
+    if (folder == nullptr || ! folder->isOpen() || ! makeAddress (folder->pathTo (socketName), address))
         return;
 
     // Only the holder of the single-instance lock listens, so whatever is at the path was left by an
@@ -345,7 +318,7 @@ Listener::Listener (std::function<void (const juce::String& commandLine)> onComm
     if (const auto error = tryConnect (probe, address); error == 0 || error == EAGAIN)
         return;
 
-    ::unlink (path.toRawUTF8());
+    folder->remove (socketName);
 
     if (::bind (socket.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
         return;
@@ -354,14 +327,14 @@ Listener::Listener (std::function<void (const juce::String& commandLine)> onComm
     // removes this one and nothing that may have replaced it.
     struct stat info {};
 
-    if (::lstat (path.toRawUTF8(), &info) == 0)
+    if (folder->statusOf (socketName, info))
     {
-        socketPath = path;
+        madeSocketFile = true;
         socketDevice = info.st_dev;
         socketInode = info.st_ino;
     }
 
-    if (socketPath.isEmpty() || ::listen (socket.get(), (int) maxConnections) != 0)
+    if (! madeSocketFile || ::listen (socket.get(), (int) maxConnections) != 0)
         return;
 
     worker = std::make_unique<Worker> (std::move (socket), delivery);
@@ -379,11 +352,11 @@ Listener::~Listener()
 
     struct stat info {};
 
-    if (socketPath.isNotEmpty()
-        && ::lstat (socketPath.toRawUTF8(), &info) == 0
+    if (madeSocketFile
+        && folder->statusOf (socketName, info)
         && info.st_dev == socketDevice
         && info.st_ino == socketInode)
-        ::unlink (socketPath.toRawUTF8());
+        folder->remove (socketName);
 }
 
 bool Listener::isListening() const
@@ -392,15 +365,10 @@ bool Listener::isListening() const
 }
 
 //==============================================================================
-InstanceLock::InstanceLock()
+InstanceLock::InstanceLock (const juce::File& temporaryRoot)
+    : privateFolder (std::make_shared<const PrivateFolder> (true, temporaryRoot))
 {
-    const auto folder = socketFile().getParentDirectory();
-
-    if (! folderIsPrivate (folder, true))
-        return;
-
-    fd = ::open (folder.getChildFile ("instance").getFullPathName().toRawUTF8(),
-                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = privateFolder->openFile (lockName, O_RDWR | O_CREAT, 0600);
 
     if (fd < 0)
         return;
@@ -433,7 +401,7 @@ InstanceLock::~InstanceLock()
 }
 
 //==============================================================================
-bool send (const juce::String& commandLine)
+bool send (const juce::String& commandLine, const juce::File& temporaryRoot)
 {
     const auto deadline = Clock::now() + sendDeadline;
     const auto message = prefix + commandLine + "\n";
@@ -443,10 +411,10 @@ bool send (const juce::String& commandLine)
     if (size > maxMessageBytes)
         return false;
 
-    const auto file = socketFile();
+    const PrivateFolder folder (false, temporaryRoot);
     sockaddr_un address;
 
-    if (! folderIsPrivate (file.getParentDirectory(), false) || ! makeAddress (file.getFullPathName(), address))
+    if (! folder.isOpen() || ! makeAddress (folder.pathTo (socketName), address))
         return false;
 
     const auto socket = makeSocket();
@@ -487,21 +455,9 @@ bool send (const juce::String& commandLine)
     return true;
 }
 
-juce::File socketFile()
+juce::File socketFile (const juce::File& temporaryRoot)
 {
-    const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
-
-    if (runtime != nullptr && runtime[0] == '/')
-        return juce::File (juce::CharPointer_UTF8 (runtime)).getChildFile ("ovra-vandrel/handover");
-
-    // Deliberately /tmp and not the framework's temporary folder, which follows TMPDIR: the sender and
-    // the listener must find the same place whatever their environments say.
-    return juce::File ("/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover");
-}
-
-bool isPrivateFolder (mode_t mode, uid_t owner, uid_t user)
-{
-    return S_ISDIR (mode) && owner == user && (mode & (S_IRWXG | S_IRWXO)) == 0;
+    return PrivateFolder::locate (temporaryRoot).getChildFile (socketName);
 }
 
 } // namespace ovra::handover

@@ -21,9 +21,9 @@ namespace
         return options;
     }
 
-    void complain (const char* what)
+    void complain (const juce::String& what)
     {
-        std::fprintf (stderr, "ovra-vandrel: %s\n", what);
+        std::fprintf (stderr, "ovra-vandrel: %s\n", what.toRawUTF8());
         std::fflush (stderr);
     }
 }
@@ -68,17 +68,23 @@ void VandrelApplication::initialise (const juce::String&)
         case ovra::cli::Mode::window:
             if (! ovra::cli::allowsSeveralInstances (arguments))
             {
+                using State = ovra::handover::InstanceLock::State;
                 instanceLock = std::make_unique<ovra::handover::InstanceLock>();
 
                 // This user's instance runs: tell it, and it comes to the front. It needs only to
                 // hear of the launch, so a command line too long for the channel goes without its text.
-                if (instanceLock->state() == ovra::handover::InstanceLock::State::heldElsewhere)
+                if (instanceLock->state() == State::heldElsewhere)
                 {
                     if (! ovra::handover::send (getCommandLineParameters()))
                         ovra::handover::send ({});
 
                     return quitWith (0);
                 }
+
+                if (instanceLock->state() == State::unavailable)
+                    complain ("single instance is off: no lock can be had in "
+                              + ovra::handover::PrivateFolder::locate().getFullPathName()
+                              + " (it must be a folder of this user's, closed to others)");
             }
 
             return openWindow();
@@ -106,9 +112,11 @@ void VandrelApplication::openWindow()
 
     window = std::move (mainWindow);
 
-    // Only the launch that holds the user's single-instance lock is found by later plain launches.
+    // Only the launch that holds the user's single-instance lock is found by later plain launches. It
+    // listens in the folder its lock is in, opened once when the lock was taken.
     if (instanceLock != nullptr && instanceLock->state() == ovra::handover::InstanceLock::State::held)
-        handOver = std::make_unique<ovra::handover::Listener> ([this] (const juce::String& otherCommandLine)
+        handOver = std::make_unique<ovra::handover::Listener> (instanceLock->folder(),
+                                                               [this] (const juce::String& otherCommandLine)
                                                                {
                                                                    anotherInstanceStarted (otherCommandLine);
                                                                });

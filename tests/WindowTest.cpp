@@ -814,3 +814,28 @@ TEST_F (WindowTest, AnotherUsersInstanceNeitherStopsThisOneNorTakesItsLaunches)
         expectNoAssertions (*process);
     }
 }
+
+//==============================================================================
+TEST_F (WindowTest, APlainStartWithoutAPrivateFolderOpensItsWindowAndSaysOnceThatSingleInstanceIsOff)
+{
+    // A link in the private folder's place, to a folder of the user's own: it is not followed.
+    const auto elsewhere = runtime / "elsewhere";
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (runtime / "ovra-vandrel", false));
+
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty()) << process->errors();
+
+    const auto errors = process->errors();
+    EXPECT_TRUE (errors.startsWith ("ovra-vandrel: single instance is off")) << errors;
+    EXPECT_EQ (errors.indexOfChar ('\n'), errors.length() - 1) << "one line: " << errors;
+
+    display.close (id);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->exitCode(), 0);
+    EXPECT_EQ (process->errors(), errors) << "said once";
+    expectNoAssertions (*process);
+
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing made through the link";
+}
