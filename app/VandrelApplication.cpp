@@ -6,6 +6,7 @@
 #include "app/StoredSettings.h"
 #include "app/Window.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace
@@ -26,6 +27,12 @@ namespace
         std::fprintf (stderr, "ovra-vandrel: %s\n", what.toRawUTF8());
         std::fflush (stderr);
     }
+
+    // How long a plain launch keeps trying for the lock or a hand-over, and how long it pauses
+    // between two tries. The lock outlives the listening socket on the way out (the window closes and
+    // the settings are saved in between) and comes before it on the way in (150-200 ms measured).
+    constexpr auto instancePatience = std::chrono::milliseconds (2000);
+    constexpr int retryPauseMs = 50;
 }
 
 VandrelApplication::VandrelApplication() = default;
@@ -69,22 +76,41 @@ void VandrelApplication::initialise (const juce::String&)
             if (! ovra::cli::allowsSeveralInstances (arguments))
             {
                 using State = ovra::handover::InstanceLock::State;
-                instanceLock = std::make_unique<ovra::handover::InstanceLock>();
+                const auto giveUpAt = std::chrono::steady_clock::now() + instancePatience;
 
-                // This user's instance runs: tell it, and it comes to the front. It needs only to
-                // hear of the launch, so a command line too long for the channel goes without its text.
-                if (instanceLock->state() == State::heldElsewhere)
+                for (;;)
                 {
-                    if (! ovra::handover::send (getCommandLineParameters()))
-                        ovra::handover::send ({});
+                    instanceLock = std::make_unique<ovra::handover::InstanceLock>();
 
-                    return quitWith (0);
+                    if (instanceLock->state() == State::held)
+                        break;
+
+                    if (instanceLock->state() == State::unavailable)
+                    {
+                        complain ("single instance is off: no lock can be had in "
+                                  + ovra::handover::PrivateFolder::locate().getFullPathName()
+                                  + " (it must be a folder of this user's, closed to others)");
+                        break;
+                    }
+
+                    // This user's instance runs: tell it, and it comes to the front. It needs only to
+                    // hear of the launch, so a command line too long for the channel goes without its
+                    // text.
+                    if (ovra::handover::send (getCommandLineParameters()) || ovra::handover::send ({}))
+                        return quitWith (0);
+
+                    // Held, but nobody listens: that instance is starting or ending. Try both again
+                    // for a while, so that a launch in that gap still ends in a window.
+                    if (std::chrono::steady_clock::now() >= giveUpAt)
+                    {
+                        complain ("another instance of this user holds the lock but took no hand-over "
+                                  "within 2 s; no window was opened");
+                        return quitWith (1);
+                    }
+
+                    instanceLock.reset();
+                    juce::Thread::sleep (retryPauseMs);
                 }
-
-                if (instanceLock->state() == State::unavailable)
-                    complain ("single instance is off: no lock can be had in "
-                              + ovra::handover::PrivateFolder::locate().getFullPathName()
-                              + " (it must be a folder of this user's, closed to others)");
             }
 
             return openWindow();
