@@ -10,6 +10,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -32,8 +33,8 @@ namespace
     constexpr auto messageDeadline = std::chrono::milliseconds (1000);
     constexpr auto sendDeadline = std::chrono::milliseconds (1000);
 
-    // How long the thread waits in poll() before it looks whether it should stop.
-    constexpr int pollIntervalMs = 100;
+    // How long the thread pauses after a failing poll() or accept(), which would otherwise spin.
+    constexpr int failurePauseMs = 100;
 
     constexpr char socketName[] = "handover";
     constexpr char lockName[] = "instance";
@@ -77,9 +78,10 @@ namespace
         }
     }
 
+    /** Rounded up, so that a wait for the deadline never ends just before it and has to be made again. */
     int millisecondsUntil (Clock::time_point deadline)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now()).count();
         return (int) juce::jlimit<decltype (left)> (0, 1000000, left);
     }
 
@@ -147,23 +149,29 @@ struct Listener::Delivery
 };
 
 //==============================================================================
-/** The listener's one thread: the only thread the application starts itself. It waits in poll() on
-    the listening socket and the open connections, at most pollIntervalMs at a time so that it sees a
-    request to stop promptly, reads what arrives without ever blocking, drops connections that break
-    the rules or overrun their deadline, and posts each valid command line to the message thread.
+/** The listener's one thread: the only thread the application starts itself. It sleeps in poll() on
+    the listening socket, the open connections and its wake-up counter, with no timeout but the
+    earliest connection's deadline, so that an idle window costs it no wake-up. It reads what arrives
+    without ever blocking, drops connections that break the rules or overrun their deadline, and posts
+    each valid command line to the message thread. The Listener's destructor writes the wake-up counter
+    when it wants the thread to stop.
 */
 class Listener::Worker : public juce::Thread
 {
 public:
-    Worker (Descriptor listeningSocket, std::shared_ptr<Delivery> deliveryToUse)
+    Worker (Descriptor listeningSocket, Descriptor wakeUpCounter, std::shared_ptr<Delivery> deliveryToUse)
         : juce::Thread ("hand-over"),
           listening (std::move (listeningSocket)),
+          wakeUp (std::move (wakeUpCounter)),
           delivery (std::move (deliveryToUse))
     {
     }
 
     ~Worker() override
     {
+        // The flag first, so that the thread, woken, finds it set.
+        signalThreadShouldExit();
+        ::eventfd_write (wakeUp.get(), 1);
         stopThread (2000);
     }
 
@@ -173,9 +181,10 @@ public:
 
         while (! threadShouldExit())
         {
-            // The open connections first, in the order of `connections`, then the listening socket
-            // while there is room for another connection.
+            // The wake-up counter, the open connections in the order of `connections`, then the
+            // listening socket while there is room for another connection.
             entries.clear();
+            entries.push_back ({ wakeUp.get(), POLLIN, 0 });
 
             for (const auto& connection : connections)
                 entries.push_back ({ connection.socket.get(), POLLIN, 0 });
@@ -185,18 +194,24 @@ public:
             if (hasRoom)
                 entries.push_back ({ listening.get(), POLLIN, 0 });
 
-            if (::poll (entries.data(), (nfds_t) entries.size(), pollIntervalMs) < 0)
+            if (::poll (entries.data(), (nfds_t) entries.size(), millisecondsUntilNextDeadline()) < 0)
             {
                 if (errno != EINTR)
-                    wait (pollIntervalMs);  // a failing poll() would otherwise spin
+                    wait (failurePauseMs);  // a failing poll() would otherwise spin
 
+                continue;
+            }
+
+            if (entries.front().revents != 0)
+            {
+                drainWakeUp();
                 continue;
             }
 
             const auto now = Clock::now();
 
             for (size_t i = 0; i < connections.size(); ++i)
-                if ((entries[i].revents != 0 && ! readFrom (connections[i])) || now >= connections[i].deadline)
+                if ((entries[i + 1].revents != 0 && ! readFrom (connections[i])) || now >= connections[i].deadline)
                     connections[i].socket = {};
 
             connections.erase (std::remove_if (connections.begin(), connections.end(),
@@ -227,7 +242,7 @@ private:
                 // None left waiting, or a failure such as too many open files: then pause, since the
                 // waiting connection would wake poll() again at once.
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    wait (pollIntervalMs);
+                    wait (failurePauseMs);
 
                 return;
             }
@@ -281,7 +296,27 @@ private:
         });
     }
 
-    Descriptor listening;
+    /** The earliest deadline of the open connections, as a timeout for poll(): -1 (none) without any. */
+    int millisecondsUntilNextDeadline() const
+    {
+        if (connections.empty())
+            return -1;
+
+        auto earliest = connections.front().deadline;
+
+        for (const auto& connection : connections)
+            earliest = std::min (earliest, connection.deadline);
+
+        return millisecondsUntil (earliest);
+    }
+
+    void drainWakeUp()
+    {
+        eventfd_t count;
+        ::eventfd_read (wakeUp.get(), &count);
+    }
+
+    Descriptor listening, wakeUp;
     std::shared_ptr<Delivery> delivery;
     std::vector<Connection> connections;
 
@@ -311,8 +346,9 @@ Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
     // answer there after all (EAGAIN: it answers but is busy), it keeps its socket and we do not listen.
     auto socket = makeSocket();
     const auto probe = makeSocket();
+    Descriptor wakeUp { ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK) };
 
-    if (! socket.isValid() || ! probe.isValid())
+    if (! socket.isValid() || ! probe.isValid() || ! wakeUp.isValid())
         return;
 
     if (const auto error = tryConnect (probe, address); error == 0 || error == EAGAIN)
@@ -337,7 +373,7 @@ Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
     if (! madeSocketFile || ::listen (socket.get(), (int) maxConnections) != 0)
         return;
 
-    worker = std::make_unique<Worker> (std::move (socket), delivery);
+    worker = std::make_unique<Worker> (std::move (socket), std::move (wakeUp), delivery);
 
     if (! worker->startThread())
         worker.reset();

@@ -40,6 +40,9 @@ namespace ovra::handover
     replaces if an instance that was killed left one behind. When another listener still answers at
     the socket, that one is left alone and this one does not listen.
 
+    The thread sleeps until a connection comes, a connection's deadline passes or the Listener goes:
+    an idle window costs it no wake-up.
+
     Create and destroy it on the message thread. `onCommandLine` is called there, once for each valid
     message, and never after the Listener has been destroyed.
 */
@@ -57,8 +60,8 @@ public:
     explicit Listener (std::function<void (const juce::String& commandLine)> onCommandLine,
                        const juce::File& temporaryRoot = systemTemporaryFolder());
 
-    /** Stops the thread (within about a tenth of a second) and removes the socket file if it is still
-        the one this Listener made.
+    /** Stops the thread, which it wakes at once, and removes the socket file if it is still the one
+        this Listener made.
     */
     ~Listener();
 

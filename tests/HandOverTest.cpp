@@ -694,6 +694,49 @@ TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndDeliversNothingAfterwards)
 //==============================================================================
 namespace
 {
+    /** How many times the thread of this name has been switched out so far, for whatever reason;
+        -1 when there is no such thread.
+    */
+    long long switchesOfThread (const juce::String& name)
+    {
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+                continue;
+
+            long long switches = 0;
+
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
+                    switches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+            return switches;
+        }
+
+        return -1;
+    }
+}
+
+TEST_F (HandOver, TheThreadSleepsWhileNothingHappensAndWakesForAConnection)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    // A moment to settle into its wait, then a second of nothing.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    const auto before = switchesOfThread ("hand-over");
+    ASSERT_GE (before, 0) << "no thread named hand-over";
+
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    EXPECT_LE (switchesOfThread ("hand-over") - before, 2) << "it woke up with nothing to do";
+
+    EXPECT_TRUE (ovra::handover::send ("wake up"));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "wake up" });
+}
+
+//==============================================================================
+namespace
+{
     using ovra::handover::InstanceLock;
     using LockState = InstanceLock::State;
 
