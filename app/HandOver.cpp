@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,45 +33,15 @@ namespace
     constexpr auto messageDeadline = std::chrono::milliseconds (1000);
     constexpr auto sendDeadline = std::chrono::milliseconds (1000);
 
-    // How long the thread waits in poll() before it looks whether it should stop.
-    constexpr int pollIntervalMs = 100;
+    // How long the thread pauses after a failing poll() or accept(), which would otherwise spin.
+    constexpr int failurePauseMs = 100;
+
+    constexpr char socketName[] = "handover";
+    constexpr char lockName[] = "instance";
 
     // Connections read side by side, so that a silent one does not hold up the others; more wait in
     // the socket's backlog until a place is free.
     constexpr size_t maxConnections = 8;
-
-    /** Owns one file descriptor and closes it. */
-    class Descriptor
-    {
-    public:
-        Descriptor() = default;
-        explicit Descriptor (int descriptor) : fd (descriptor) {}
-        Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
-        Descriptor& operator= (Descriptor&& other) noexcept   { std::swap (fd, other.fd); return *this; }
-        ~Descriptor()                                          { if (fd >= 0) ::close (fd); }
-
-        int get() const         { return fd; }
-        bool isValid() const    { return fd >= 0; }
-
-    private:
-        int fd = -1;
-
-        JUCE_DECLARE_NON_COPYABLE (Descriptor)
-    };
-
-    /** Makes the folder when asked and it is missing, then says whether it is fit to hold the socket.
-        A folder that is there already is never changed, whoever made it.
-    */
-    bool folderIsPrivate (const juce::File& folder, bool createIfMissing)
-    {
-        const auto path = folder.getFullPathName();
-
-        if (createIfMissing)
-            ::mkdir (path.toRawUTF8(), 0700);   // fails harmlessly when something is there
-
-        struct stat info {};
-        return ::lstat (path.toRawUTF8(), &info) == 0 && isPrivateFolder (info.st_mode, info.st_uid, ::geteuid());
-    }
 
     /** Fills in the socket's address; false when the path does not fit (with its terminating NUL). */
     bool makeAddress (const juce::String& path, sockaddr_un& address)
@@ -108,9 +78,10 @@ namespace
         }
     }
 
+    /** Rounded up, so that a wait for the deadline never ends just before it and has to be made again. */
     int millisecondsUntil (Clock::time_point deadline)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds> (deadline - Clock::now()).count();
         return (int) juce::jlimit<decltype (left)> (0, 1000000, left);
     }
 
@@ -178,23 +149,29 @@ struct Listener::Delivery
 };
 
 //==============================================================================
-/** The listener's one thread: the only thread the application starts itself. It waits in poll() on
-    the listening socket and the open connections, at most pollIntervalMs at a time so that it sees a
-    request to stop promptly, reads what arrives without ever blocking, drops connections that break
-    the rules or overrun their deadline, and posts each valid command line to the message thread.
+/** The listener's one thread: the only thread the application starts itself. It sleeps in poll() on
+    the listening socket, the open connections and its wake-up counter, with no timeout but the
+    earliest connection's deadline, so that an idle window costs it no wake-up. It reads what arrives
+    without ever blocking, drops connections that break the rules or overrun their deadline, and posts
+    each valid command line to the message thread. The Listener's destructor writes the wake-up counter
+    when it wants the thread to stop.
 */
 class Listener::Worker : public juce::Thread
 {
 public:
-    Worker (Descriptor listeningSocket, std::shared_ptr<Delivery> deliveryToUse)
+    Worker (Descriptor listeningSocket, Descriptor wakeUpCounter, std::shared_ptr<Delivery> deliveryToUse)
         : juce::Thread ("hand-over"),
           listening (std::move (listeningSocket)),
+          wakeUp (std::move (wakeUpCounter)),
           delivery (std::move (deliveryToUse))
     {
     }
 
     ~Worker() override
     {
+        // The flag first, so that the thread, woken, finds it set.
+        signalThreadShouldExit();
+        ::eventfd_write (wakeUp.get(), 1);
         stopThread (2000);
     }
 
@@ -204,9 +181,10 @@ public:
 
         while (! threadShouldExit())
         {
-            // The open connections first, in the order of `connections`, then the listening socket
-            // while there is room for another connection.
+            // The wake-up counter, the open connections in the order of `connections`, then the
+            // listening socket while there is room for another connection.
             entries.clear();
+            entries.push_back ({ wakeUp.get(), POLLIN, 0 });
 
             for (const auto& connection : connections)
                 entries.push_back ({ connection.socket.get(), POLLIN, 0 });
@@ -216,18 +194,24 @@ public:
             if (hasRoom)
                 entries.push_back ({ listening.get(), POLLIN, 0 });
 
-            if (::poll (entries.data(), (nfds_t) entries.size(), pollIntervalMs) < 0)
+            if (::poll (entries.data(), (nfds_t) entries.size(), millisecondsUntilNextDeadline()) < 0)
             {
                 if (errno != EINTR)
-                    wait (pollIntervalMs);  // a failing poll() would otherwise spin
+                    wait (failurePauseMs);  // a failing poll() would otherwise spin
 
+                continue;
+            }
+
+            if (entries.front().revents != 0)
+            {
+                drainWakeUp();
                 continue;
             }
 
             const auto now = Clock::now();
 
             for (size_t i = 0; i < connections.size(); ++i)
-                if ((entries[i].revents != 0 && ! readFrom (connections[i])) || now >= connections[i].deadline)
+                if ((entries[i + 1].revents != 0 && ! readFrom (connections[i])) || now >= connections[i].deadline)
                     connections[i].socket = {};
 
             connections.erase (std::remove_if (connections.begin(), connections.end(),
@@ -258,7 +242,7 @@ private:
                 // None left waiting, or a failure such as too many open files: then pause, since the
                 // waiting connection would wake poll() again at once.
                 if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    wait (pollIntervalMs);
+                    wait (failurePauseMs);
 
                 return;
             }
@@ -312,7 +296,27 @@ private:
         });
     }
 
-    Descriptor listening;
+    /** The earliest deadline of the open connections, as a timeout for poll(): -1 (none) without any. */
+    int millisecondsUntilNextDeadline() const
+    {
+        if (connections.empty())
+            return -1;
+
+        auto earliest = connections.front().deadline;
+
+        for (const auto& connection : connections)
+            earliest = std::min (earliest, connection.deadline);
+
+        return millisecondsUntil (earliest);
+    }
+
+    void drainWakeUp()
+    {
+        eventfd_t count;
+        ::eventfd_read (wakeUp.get(), &count);
+    }
+
+    Descriptor listening, wakeUp;
     std::shared_ptr<Delivery> delivery;
     std::vector<Connection> connections;
 
@@ -320,17 +324,21 @@ private:
 };
 
 //==============================================================================
-Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine)
-    : delivery (std::make_shared<Delivery> (std::move (onCommandLine)))
+Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine, const juce::File& temporaryRoot)
+    : Listener (std::make_shared<const PrivateFolder> (true, temporaryRoot), std::move (onCommandLine))
+{
+}
+
+Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
+                    std::function<void (const juce::String& commandLine)> onCommandLine)
+    : folder (std::move (folderToUse)),
+      delivery (std::make_shared<Delivery> (std::move (onCommandLine)))
 {
     jassert (delivery->onCommandLine != nullptr);
 
-    const auto file = socketFile();
-    const auto path = file.getFullPathName();
     sockaddr_un address;
 
-    // The length first, so that a path too long for the address leaves nothing made behind.
-    if (! makeAddress (path, address) || ! folderIsPrivate (file.getParentDirectory(), true))
+    if (folder == nullptr || ! folder->isOpen() || ! makeAddress (folder->pathTo (socketName), address))
         return;
 
     // Only the holder of the single-instance lock listens, so whatever is at the path was left by an
@@ -338,14 +346,15 @@ Listener::Listener (std::function<void (const juce::String& commandLine)> onComm
     // answer there after all (EAGAIN: it answers but is busy), it keeps its socket and we do not listen.
     auto socket = makeSocket();
     const auto probe = makeSocket();
+    Descriptor wakeUp { ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK) };
 
-    if (! socket.isValid() || ! probe.isValid())
+    if (! socket.isValid() || ! probe.isValid() || ! wakeUp.isValid())
         return;
 
     if (const auto error = tryConnect (probe, address); error == 0 || error == EAGAIN)
         return;
 
-    ::unlink (path.toRawUTF8());
+    folder->remove (socketName);
 
     if (::bind (socket.get(), reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
         return;
@@ -354,17 +363,17 @@ Listener::Listener (std::function<void (const juce::String& commandLine)> onComm
     // removes this one and nothing that may have replaced it.
     struct stat info {};
 
-    if (::lstat (path.toRawUTF8(), &info) == 0)
+    if (folder->statusOf (socketName, info))
     {
-        socketPath = path;
+        madeSocketFile = true;
         socketDevice = info.st_dev;
         socketInode = info.st_ino;
     }
 
-    if (socketPath.isEmpty() || ::listen (socket.get(), (int) maxConnections) != 0)
+    if (! madeSocketFile || ::listen (socket.get(), (int) maxConnections) != 0)
         return;
 
-    worker = std::make_unique<Worker> (std::move (socket), delivery);
+    worker = std::make_unique<Worker> (std::move (socket), std::move (wakeUp), delivery);
 
     if (! worker->startThread())
         worker.reset();
@@ -379,11 +388,11 @@ Listener::~Listener()
 
     struct stat info {};
 
-    if (socketPath.isNotEmpty()
-        && ::lstat (socketPath.toRawUTF8(), &info) == 0
+    if (madeSocketFile
+        && folder->statusOf (socketName, info)
         && info.st_dev == socketDevice
         && info.st_ino == socketInode)
-        ::unlink (socketPath.toRawUTF8());
+        folder->remove (socketName);
 }
 
 bool Listener::isListening() const
@@ -392,15 +401,10 @@ bool Listener::isListening() const
 }
 
 //==============================================================================
-InstanceLock::InstanceLock()
+InstanceLock::InstanceLock (const juce::File& temporaryRoot)
+    : privateFolder (std::make_shared<const PrivateFolder> (true, temporaryRoot))
 {
-    const auto folder = socketFile().getParentDirectory();
-
-    if (! folderIsPrivate (folder, true))
-        return;
-
-    fd = ::open (folder.getChildFile ("instance").getFullPathName().toRawUTF8(),
-                 O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = privateFolder->openFile (lockName, O_RDWR | O_CREAT, 0600);
 
     if (fd < 0)
         return;
@@ -433,7 +437,7 @@ InstanceLock::~InstanceLock()
 }
 
 //==============================================================================
-bool send (const juce::String& commandLine)
+bool send (const juce::String& commandLine, const juce::File& temporaryRoot)
 {
     const auto deadline = Clock::now() + sendDeadline;
     const auto message = prefix + commandLine + "\n";
@@ -443,10 +447,10 @@ bool send (const juce::String& commandLine)
     if (size > maxMessageBytes)
         return false;
 
-    const auto file = socketFile();
+    const PrivateFolder folder (false, temporaryRoot);
     sockaddr_un address;
 
-    if (! folderIsPrivate (file.getParentDirectory(), false) || ! makeAddress (file.getFullPathName(), address))
+    if (! folder.isOpen() || ! makeAddress (folder.pathTo (socketName), address))
         return false;
 
     const auto socket = makeSocket();
@@ -487,21 +491,9 @@ bool send (const juce::String& commandLine)
     return true;
 }
 
-juce::File socketFile()
+juce::File socketFile (const juce::File& temporaryRoot)
 {
-    const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
-
-    if (runtime != nullptr && runtime[0] == '/')
-        return juce::File (juce::CharPointer_UTF8 (runtime)).getChildFile ("ovra-vandrel/handover");
-
-    // Deliberately /tmp and not the framework's temporary folder, which follows TMPDIR: the sender and
-    // the listener must find the same place whatever their environments say.
-    return juce::File ("/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover");
-}
-
-bool isPrivateFolder (mode_t mode, uid_t owner, uid_t user)
-{
-    return S_ISDIR (mode) && owner == user && (mode & (S_IRWXG | S_IRWXO)) == 0;
+    return PrivateFolder::locate (temporaryRoot).getChildFile (socketName);
 }
 
 } // namespace ovra::handover

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PrivateFolder.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -12,27 +14,34 @@
     channel, which the framework has no working means for on this system: a Unix domain stream
     socket that only the same user can reach.
 
-    Where: the socket `handover` in `$XDG_RUNTIME_DIR/ovra-vandrel/` when XDG_RUNTIME_DIR is an absolute
-    path, else in `/tmp/ovra-vandrel-<uid>/`. That folder is used only when it is a real folder (not a
-    link) owned by the user with no permissions for group or others; anything else there is left as it
-    is and the channel stays shut.
+    Where: the socket `handover` in the user's private folder (see PrivateFolder: `ovra-vandrel` in
+    $XDG_RUNTIME_DIR when that is the user's own, closed to others, else `/tmp/ovra-vandrel-<euid>`).
+    The folder is used only when it is a real folder owned by the user with no permissions for group
+    or others; anything else there is left as it is and the channel stays shut. The socket is bound
+    and reached through the folder's descriptor, never through the folder's path.
 
     What: one message per connection, "OVRA VANDREL/", the command line in UTF-8 and a line feed,
     4096 bytes at most in all, after which the sender closes its end. The message counts once the
     sender has closed; the final line feed shows that it arrived whole, so the command line itself may
     hold line feeds. Anything else (another beginning, a NUL byte, text that is not UTF-8, more than
     the bound, or a sender that has not finished within a second) is dropped unread.
+
+    `temporaryRoot` below stands for /tmp, where the private folder goes when the runtime folder is
+    unfit: the application passes the real one, tests folders of their own.
 */
 namespace ovra::handover
 {
 
 /** Listens for command lines handed over by later launches and delivers each on the message thread.
 
-    Only the process that holds the user's InstanceLock makes one, from its normal start.
-    It owns one background thread, which accepts and reads the connections so that the message thread
-    never waits on a socket, and the socket file, which it replaces if an instance that was killed left
-    one behind. When another listener still answers at the socket, that one is left alone and this one
-    does not listen.
+    Only the process that holds the user's InstanceLock makes one, from its normal start, in the
+    folder that the lock was taken in. It owns one background thread, which accepts and reads the
+    connections so that the message thread never waits on a socket, and the socket file, which it
+    replaces if an instance that was killed left one behind. When another listener still answers at
+    the socket, that one is left alone and this one does not listen.
+
+    The thread sleeps until a connection comes, a connection's deadline passes or the Listener goes:
+    an idle window costs it no wake-up.
 
     Create and destroy it on the message thread. `onCommandLine` is called there, once for each valid
     message, and never after the Listener has been destroyed.
@@ -40,13 +49,24 @@ namespace ovra::handover
 class Listener
 {
 public:
-    explicit Listener (std::function<void (const juce::String& commandLine)> onCommandLine);
+    /** Listens in the private folder given, opened before (the InstanceLock's): the socket then goes
+        into that very folder, whatever has happened at its path since. A null or unopened folder
+        leaves the Listener not listening.
+    */
+    Listener (std::shared_ptr<const PrivateFolder> folder,
+              std::function<void (const juce::String& commandLine)> onCommandLine);
 
-    /** Stops the thread (within about a tenth of a second) and removes the socket file. */
+    /** Listens in the user's private folder, which it opens, making it when it is missing. */
+    explicit Listener (std::function<void (const juce::String& commandLine)> onCommandLine,
+                       const juce::File& temporaryRoot = systemTemporaryFolder());
+
+    /** Stops the thread, which it wakes at once, and removes the socket file if it is still the one
+        this Listener made.
+    */
     ~Listener();
 
-    /** False when the channel could not be opened safely: an unfit folder, a path too long for a
-        socket address, another live listener, or a failing system call.
+    /** False when the channel could not be opened safely: an unfit folder, another live listener, or
+        a failing system call (/proc not mounted, for one: the socket is bound through it).
     */
     bool isListening() const;
 
@@ -54,18 +74,19 @@ private:
     struct Delivery;
     class Worker;
 
+    std::shared_ptr<const PrivateFolder> folder;
     std::shared_ptr<Delivery> delivery;
     std::unique_ptr<Worker> worker;
-    juce::String socketPath;
+    bool madeSocketFile = false;
     dev_t socketDevice = 0;
     ino_t socketInode = 0;
 
     JUCE_DECLARE_NON_COPYABLE (Listener)
 };
 
-/** The single-instance lock of one user: a write lock on the file "instance" in the channel's folder
-    (see socketFile()), which no other user can reach, so that another user's instance neither stops
-    this user's launch nor lets a second window of this user open. An open-file-description lock:
+/** The single-instance lock of one user: a write lock on the file "instance" in the user's private
+    folder (see PrivateFolder), which no other user can reach, so that another user's instance neither
+    stops this user's launch nor lets a second window of this user open. An open-file-description lock:
     it belongs to this object, not to the process, and goes with the process however it ends, so a
     killed instance leaves nothing that holds up the next one. The file itself stays.
 */
@@ -80,14 +101,20 @@ public:
     };
 
     /** Takes the lock when it is free, making the folder when it is missing; never waits. */
-    InstanceLock();
+    explicit InstanceLock (const juce::File& temporaryRoot = systemTemporaryFolder());
 
     /** Lets the lock go. */
     ~InstanceLock();
 
     State state() const     { return current; }
 
+    /** The private folder, open, when the lock is held: the Listener of this instance listens in it.
+        Null otherwise.
+    */
+    std::shared_ptr<const PrivateFolder> folder() const     { return current == State::held ? privateFolder : nullptr; }
+
 private:
+    std::shared_ptr<const PrivateFolder> privateFolder;
     int fd = -1;
     State current = State::unavailable;
 
@@ -97,16 +124,14 @@ private:
 /** Hands a command line to the running instance, within about a second in all; usable from any thread.
 
     True when the whole message was written to a listener's connection; false when nobody listens,
-    the folder is unfit, the message would exceed the bound, or the listener did not take it in time.
+    the folder is missing or unfit, the message would exceed the bound, or the listener did not take it
+    in time. Makes nothing.
 */
-bool send (const juce::String& commandLine);
+bool send (const juce::String& commandLine, const juce::File& temporaryRoot = systemTemporaryFolder());
 
-/** The socket's place for this user and the current environment, whether or not anyone listens. */
-juce::File socketFile();
-
-/** True when lstat's facts describe a folder fit for the socket: a real folder, not a link, owned by
-    `user`, with no permission bits for group or others.
+/** The socket's place for this user and the current environment, whether or not anyone listens: to
+    name it, never to reach it.
 */
-bool isPrivateFolder (mode_t mode, uid_t owner, uid_t user);
+juce::File socketFile (const juce::File& temporaryRoot = systemTemporaryFolder());
 
 } // namespace ovra::handover

@@ -7,6 +7,7 @@
 #include "app/StoredSettings.h"
 #include "app/Window.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace
@@ -22,11 +23,17 @@ namespace
         return options;
     }
 
-    void complain (const char* what)
+    void complain (const juce::String& what)
     {
-        std::fprintf (stderr, "ovra-vandrel: %s\n", what);
+        std::fprintf (stderr, "ovra-vandrel: %s\n", what.toRawUTF8());
         std::fflush (stderr);
     }
+
+    // How long a plain launch keeps trying for the lock or a hand-over, and how long it pauses
+    // between two tries. The lock outlives the listening socket on the way out (the window closes and
+    // the settings are saved in between) and comes before it on the way in (150-200 ms measured).
+    constexpr auto instancePatience = std::chrono::milliseconds (2000);
+    constexpr int retryPauseMs = 50;
 }
 
 VandrelApplication::VandrelApplication() = default;
@@ -71,16 +78,41 @@ void VandrelApplication::initialise (const juce::String&)
         case ovra::cli::Mode::window:
             if (! ovra::cli::allowsSeveralInstances (arguments))
             {
-                instanceLock = std::make_unique<ovra::handover::InstanceLock>();
+                using State = ovra::handover::InstanceLock::State;
+                const auto giveUpAt = std::chrono::steady_clock::now() + instancePatience;
 
-                // This user's instance runs: tell it, and it comes to the front. It needs only to
-                // hear of the launch, so a command line too long for the channel goes without its text.
-                if (instanceLock->state() == ovra::handover::InstanceLock::State::heldElsewhere)
+                for (;;)
                 {
-                    if (! ovra::handover::send (getCommandLineParameters()))
-                        ovra::handover::send ({});
+                    instanceLock = std::make_unique<ovra::handover::InstanceLock>();
 
-                    return quitWith (0);
+                    if (instanceLock->state() == State::held)
+                        break;
+
+                    if (instanceLock->state() == State::unavailable)
+                    {
+                        complain ("single instance is off: no lock can be had in "
+                                  + ovra::handover::PrivateFolder::locate().getFullPathName()
+                                  + " (it must be a folder of this user's, closed to others)");
+                        break;
+                    }
+
+                    // This user's instance runs: tell it, and it comes to the front. It needs only to
+                    // hear of the launch, so a command line too long for the channel goes without its
+                    // text.
+                    if (ovra::handover::send (getCommandLineParameters()) || ovra::handover::send ({}))
+                        return quitWith (0);
+
+                    // Held, but nobody listens: that instance is starting or ending. Try both again
+                    // for a while, so that a launch in that gap still ends in a window.
+                    if (std::chrono::steady_clock::now() >= giveUpAt)
+                    {
+                        complain ("another instance of this user holds the lock but took no hand-over "
+                                  "within 2 s; no window was opened");
+                        return quitWith (1);
+                    }
+
+                    instanceLock.reset();
+                    juce::Thread::sleep (retryPauseMs);
                 }
             }
 
@@ -110,9 +142,11 @@ void VandrelApplication::openWindow()
 
     window = std::move (mainWindow);
 
-    // Only the launch that holds the user's single-instance lock is found by later plain launches.
+    // Only the launch that holds the user's single-instance lock is found by later plain launches. It
+    // listens in the folder its lock is in, opened once when the lock was taken.
     if (instanceLock != nullptr && instanceLock->state() == ovra::handover::InstanceLock::State::held)
-        handOver = std::make_unique<ovra::handover::Listener> ([this] (const juce::String& otherCommandLine)
+        handOver = std::make_unique<ovra::handover::Listener> (instanceLock->folder(),
+                                                               [this] (const juce::String& otherCommandLine)
                                                                {
                                                                    anotherInstanceStarted (otherCommandLine);
                                                                });

@@ -43,7 +43,10 @@ private:
     std::unique_ptr<Window> window;
 
     // One instance per user: a plain launch that finds the lock held hands its command line over
-    // through the channel and ends; the one that holds it listens there.
+    // through the channel and ends, trying the lock and the channel again for about 2 s while the
+    // holder is starting or ending (and ending with exit code 1 if neither ever works); the one that
+    // holds it listens there. When no lock can be had at all, the window opens all the same, and
+    // standard error says that single instance is off.
     std::unique_ptr<ovra::handover::InstanceLock> instanceLock;
     std::unique_ptr<ovra::handover::Listener> handOver;
 

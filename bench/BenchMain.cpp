@@ -55,6 +55,9 @@ namespace
                     std::snprintf (line, sizeof (line), "  %-16s %10.3f ms against %10.3f ms  = %6.3fx   goal <= %.1fx   %s\n",
                                    figure.benchmark.c_str(), counters.at ("ours_ms").value, counters.at ("floor_ms").value,
                                    value, figure.goal, met ? "met" : "MISSED");
+                else if (const auto floor = counters.find ("floor_cpu_percent"); floor != counters.end())
+                    std::snprintf (line, sizeof (line), "  %-16s %10.3f ms of CPU while idle    = %6.3f %% (floor %.3f %%)   goal <  %.1f %%   %s\n",
+                                   figure.benchmark.c_str(), counters.at ("cpu_ms").value, value, floor->second.value, figure.goal, met ? "met" : "MISSED");
                 else
                     std::snprintf (line, sizeof (line), "  %-16s %10.3f ms of CPU while idle    = %6.3f %%   goal <  %.1f %%   %s\n",
                                    figure.benchmark.c_str(), counters.at ("cpu_ms").value, value, figure.goal, met ? "met" : "MISSED");

@@ -26,6 +26,7 @@
 
 using namespace std::string_literals;
 using ovra::handover::Listener;
+using ovra::handover::PrivateFolder;
 
 namespace
 {
@@ -227,12 +228,23 @@ namespace
             bool onMessageThread;
         };
 
-        std::unique_ptr<Listener> listen()
+        /** A listener in the private folder that it opens itself, with this stand-in for /tmp. */
+        std::unique_ptr<Listener> listen (const juce::File& temporaryRoot = ovra::handover::systemTemporaryFolder())
         {
-            return std::make_unique<Listener> ([this] (const juce::String& commandLine)
-            {
-                delivered.push_back ({ commandLine, juce::MessageManager::existsAndIsCurrentThread() });
-            });
+            return std::make_unique<Listener> ([this] (const juce::String& commandLine) { record (commandLine); },
+                                               temporaryRoot);
+        }
+
+        /** A listener in a private folder opened before. */
+        std::unique_ptr<Listener> listenIn (std::shared_ptr<const PrivateFolder> folder)
+        {
+            return std::make_unique<Listener> (std::move (folder),
+                                               [this] (const juce::String& commandLine) { record (commandLine); });
+        }
+
+        void record (const juce::String& commandLine)
+        {
+            delivered.push_back ({ commandLine, juce::MessageManager::existsAndIsCurrentThread() });
         }
 
         bool waitForDeliveries (size_t count, int milliseconds = 3000)
@@ -321,30 +333,47 @@ TEST (HandOverFolder, IsFitOnlyWhenARealFolderOfTheUserClosedToOthers)
     }
 }
 
-TEST (HandOverPlace, IsInTheRuntimeFolderWhenThatIsAnAbsolutePathElseInTmp)
+TEST (HandOverPlace, IsInTheRuntimeFolderWhenThatIsTheUsersOwnClosedToOthersElseInTmp)
 {
-    const auto fallback = "/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover";
+    const ovra::test::TempFolder folders;
+    const auto own = folders / "own", open = folders / "open", tmp = folders / "tmp";
+    makeFolder (own, 0700);
+    makeFolder (open, 0750);
+    ASSERT_TRUE (own.createSymbolicLink (folders / "link", false));
+
+    const auto fallback = tmp.getChildFile ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover").getFullPathName();
+    const auto path = [] (const juce::File& folder, const char* end = "") { return (folder.getFullPathName() + end).toStdString(); };
 
     struct Case
     {
-        const char* runtime;
+        const char* what;
+        std::optional<std::string> runtime;
         juce::String socket;
     };
 
     const Case cases[] {
-        { "/run/user/7",    "/run/user/7/ovra-vandrel/handover" },
-        { "/run/user/7/",   "/run/user/7/ovra-vandrel/handover" },
-        { nullptr,          fallback },
-        { "",               fallback },
-        { "run/user/7",     fallback },
+        { "the user's own folder",                      path (own),                 own.getChildFile ("ovra-vandrel/handover").getFullPathName() },
+        { "the same with a slash at the end",           path (own, "/"),            own.getChildFile ("ovra-vandrel/handover").getFullPathName() },
+        { "a link to it: the folder reached counts",    path (folders / "link"),    (folders / "link/ovra-vandrel/handover").getFullPathName() },
+        { "unset",                                      std::nullopt,               fallback },
+        { "empty",                                      "",                         fallback },
+        { "a relative path",                            "run/user/7",               fallback },
+        { "a folder that is missing",                   path (folders / "missing"), fallback },
+        { "a folder open to the group",                 path (open),                fallback },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.runtime == nullptr ? "unset" : c.runtime);
-        ScopedEnvironment runtime ("XDG_RUNTIME_DIR", c.runtime);
-        EXPECT_EQ (ovra::handover::socketFile().getFullPathName(), c.socket);
+        SCOPED_TRACE (c.what);
+        ScopedEnvironment runtime ("XDG_RUNTIME_DIR", c.runtime.has_value() ? c.runtime->c_str() : nullptr);
+        EXPECT_EQ (ovra::handover::socketFile (tmp).getFullPathName(), c.socket);
     }
+
+    // The application's own stand-in for /tmp is /tmp itself, whatever TMPDIR says.
+    ScopedEnvironment unset ("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnvironment temporary ("TMPDIR", path (folders.path()).c_str());
+    EXPECT_EQ (ovra::handover::socketFile().getFullPathName(), "/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover");
+    EXPECT_FALSE (tmp.exists()) << "looking makes nothing";
 }
 
 //==============================================================================
@@ -665,54 +694,51 @@ TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndDeliversNothingAfterwards)
 //==============================================================================
 namespace
 {
-    struct UnfitFolderCase
+    /** How many times the thread of this name has been switched out so far, for whatever reason;
+        -1 when there is no such thread.
+    */
+    long long switchesOfThread (const juce::String& name)
     {
-        const char* what;
-        bool needsRoot;
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+                continue;
 
-        /** Puts the unfit thing in place and returns the runtime folder to use. */
-        std::function<juce::File (const juce::File& runtime)> prepare;
-    };
+            long long switches = 0;
 
-    juce::File withChannelFolder (const juce::File& runtime, mode_t mode)
-    {
-        makeFolder (runtime.getChildFile ("ovra-vandrel"), mode);
-        return runtime;
+            for (const auto& line : juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+                if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
+                    switches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+            return switches;
+        }
+
+        return -1;
     }
+}
 
-    const UnfitFolderCase unfitFolders[] {
-        { "open to others", false, [] (const juce::File& runtime) { return withChannelFolder (runtime, 0755); } },
-        { "open to the group", false, [] (const juce::File& runtime) { return withChannelFolder (runtime, 0750); } },
-        { "others may pass through", false, [] (const juce::File& runtime) { return withChannelFolder (runtime, 0701); } },
-        { "a link to a private folder", false, [] (const juce::File& runtime)
-          {
-              makeFolder (runtime.getChildFile ("elsewhere"), 0700);
-              runtime.getChildFile ("elsewhere").createSymbolicLink (runtime.getChildFile ("ovra-vandrel"), false);
-              return runtime;
-          } },
-        { "a file", false, [] (const juce::File& runtime)
-          {
-              runtime.getChildFile ("ovra-vandrel").replaceWithText ("not a folder");
-              return runtime;
-          } },
-        { "another user's folder", true, [] (const juce::File& runtime)
-          {
-              withChannelFolder (runtime, 0700);
-              EXPECT_EQ (::chown (runtime.getChildFile ("ovra-vandrel").getFullPathName().toRawUTF8(), 65534, 65534), 0);
-              return runtime;
-          } },
-        { "a runtime folder that is missing", false, [] (const juce::File& runtime) { return runtime.getChildFile ("missing"); } },
-        { "a path too long for a socket address", false, [] (const juce::File& runtime)
-          {
-              const auto deep = runtime.getChildFile (juce::String::repeatedString ("d", 100));
-              makeFolder (deep, 0700);
-              return deep;
-          } },
-    };
+TEST_F (HandOver, TheThreadSleepsWhileNothingHappensAndWakesForAConnection)
+{
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
 
-    void PrintTo (const UnfitFolderCase& c, std::ostream* os)  { *os << c.what; }
+    // A moment to settle into its wait, then a second of nothing.
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    const auto before = switchesOfThread ("hand-over");
+    ASSERT_GE (before, 0) << "no thread named hand-over";
 
-    class HandOverUnfitFolder : public HandOver, public ::testing::WithParamInterface<UnfitFolderCase> {};
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    EXPECT_LE (switchesOfThread ("hand-over") - before, 2) << "it woke up with nothing to do";
+
+    EXPECT_TRUE (ovra::handover::send ("wake up"));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "wake up" });
+}
+
+//==============================================================================
+namespace
+{
+    using ovra::handover::InstanceLock;
+    using LockState = InstanceLock::State;
 
     std::optional<struct stat> statusOf (const juce::File& file)
     {
@@ -723,21 +749,98 @@ namespace
 
         return info;
     }
+
+    bool isSocket (const juce::File& file)
+    {
+        const auto info = statusOf (file);
+        return info.has_value() && S_ISSOCK (info->st_mode);
+    }
+
+    /** The names in a folder, sorted; empty for a folder that is missing. */
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            names.add (entry.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    void giveToAnotherUser (const juce::File& file)
+    {
+        EXPECT_EQ (::lchown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+
+    //==============================================================================
+    /** Something unfit at the private folder's place, left there by a mistake or by someone else. */
+    struct UnfitFolderCase
+    {
+        const char* what;
+        bool needsRoot;
+
+        /** Puts the unfit thing at the folder's place. */
+        std::function<void (const juce::File& place)> spoil;
+    };
+
+    const UnfitFolderCase unfitFolders[] {
+        { "open to others", false, [] (const juce::File& place) { makeFolder (place, 0755); } },
+        { "open to the group", false, [] (const juce::File& place) { makeFolder (place, 0750); } },
+        { "others may pass through", false, [] (const juce::File& place) { makeFolder (place, 0701); } },
+        { "a link to a private folder", false, [] (const juce::File& place)
+          {
+              makeFolder (place.getSiblingFile ("elsewhere"), 0700);
+              place.getSiblingFile ("elsewhere").createSymbolicLink (place, false);
+          } },
+        { "a file", false, [] (const juce::File& place) { place.replaceWithText ("not a folder"); } },
+        { "another user's folder", true, [] (const juce::File& place)
+          {
+              makeFolder (place, 0700);
+              giveToAnotherUser (place);
+          } },
+        { "a link to another user's folder", true, [] (const juce::File& place)
+          {
+              makeFolder (place.getSiblingFile ("theirs"), 0700);
+              giveToAnotherUser (place.getSiblingFile ("theirs"));
+              place.getSiblingFile ("theirs").createSymbolicLink (place, false);
+              giveToAnotherUser (place);
+          } },
+    };
+
+    void PrintTo (const UnfitFolderCase& c, std::ostream* os)  { *os << c.what; }
+
+    /** Where the private folder is looked for: in a fit runtime folder, or in /tmp when there is none. */
+    enum class Place { runtime, tmp };
+
+    void PrintTo (Place place, std::ostream* os)    { *os << (place == Place::runtime ? "in the runtime folder" : "in /tmp"); }
+
+    class HandOverUnfitFolder : public HandOver, public ::testing::WithParamInterface<std::tuple<UnfitFolderCase, Place>> {};
 }
 
-TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIs)
+TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIsAndNothingIsMadeThroughIt)
 {
-    if (GetParam().needsRoot && ! isRoot())
+    const auto& [c, where] = GetParam();
+
+    if (c.needsRoot && ! isRoot())
         GTEST_SKIP() << "only root can give a folder to another user";
 
-    const auto runtimeToUse = GetParam().prepare (runtime.path());
-    const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", runtimeToUse.getFullPathName().toRawUTF8());
-    const auto folder = ovra::handover::socketFile().getParentDirectory();
-    const auto before = statusOf (folder);
+    const ovra::test::TempFolder tmp;
+    const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", where == Place::runtime ? runtime.path().getFullPathName().toRawUTF8() : nullptr);
+    const auto folder = PrivateFolder::locate (tmp.path());
+    ASSERT_EQ (folder.getParentDirectory(), where == Place::runtime ? runtime.path() : tmp.path());
 
-    const auto listener = listen();
+    c.spoil (folder);
+    const auto before = statusOf (folder);
+    const auto socketPlace = ovra::handover::socketFile (tmp.path());
+
+    const auto listener = listen (tmp.path());
     EXPECT_FALSE (listener->isListening());
-    EXPECT_FALSE (ovra::handover::socketFile().exists());
+    EXPECT_EQ (InstanceLock (tmp.path()).state(), LockState::unavailable);
+
+    // Looked at through the path, links followed: nothing was made where it leads.
+    EXPECT_FALSE (socketPlace.exists());
+    EXPECT_FALSE (socketPlace.getSiblingFile ("instance").exists());
 
     if (const auto after = statusOf (folder); before.has_value() && after.has_value())
     {
@@ -751,19 +854,185 @@ TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIs)
     }
 
     // Even with somebody listening there, send() must not hand anything over through such a folder.
-    const BoundSocket impostor (ovra::handover::socketFile(), 5);
-    EXPECT_FALSE (ovra::handover::send ("secret"));
+    const BoundSocket impostor (socketPlace, 5);
+    EXPECT_FALSE (ovra::handover::send ("secret", tmp.path()));
     EXPECT_FALSE (impostor.hasWaitingConnection());
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitFolder, ::testing::ValuesIn (unfitFolders), ovra::test::ByIndex());
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitFolder,
+                          ::testing::Combine (::testing::ValuesIn (unfitFolders), ::testing::Values (Place::runtime, Place::tmp)),
+                          ovra::test::ByIndex());
 
 //==============================================================================
 namespace
 {
-    using ovra::handover::InstanceLock;
-    using LockState = InstanceLock::State;
+    /** A runtime folder that must not be used (XDG_RUNTIME_DIR as a privileged process started with
+        another user's environment finds it, or as a mistake leaves it).
+    */
+    struct UnfitRuntimeCase
+    {
+        const char* what;
+        bool needsRoot;
 
+        /** Makes the runtime folder in `folders`; returns XDG_RUNTIME_DIR's value and the folder it names. */
+        std::function<std::pair<juce::String, juce::File> (const juce::File& folders)> prepare;
+    };
+
+    std::pair<juce::String, juce::File> runtimeFolder (const juce::File& folder, mode_t mode)
+    {
+        makeFolder (folder, mode);
+        return { folder.getFullPathName(), folder };
+    }
+
+    const UnfitRuntimeCase unfitRuntimes[] {
+        { "a relative path to a folder of the user's own", false, [] (const juce::File& folders)
+          {
+              const auto [path, folder] = runtimeFolder (folders.getChildFile ("runtime"), 0700);
+              return std::pair { folder.getRelativePathFrom (juce::File::getCurrentWorkingDirectory()), folder };
+          } },
+        { "another user's folder", true, [] (const juce::File& folders)
+          {
+              auto result = runtimeFolder (folders.getChildFile ("runtime"), 0700);
+              giveToAnotherUser (result.second);
+              return result;
+          } },
+        { "a link to another user's folder", true, [] (const juce::File& folders)
+          {
+              const auto theirs = runtimeFolder (folders.getChildFile ("theirs"), 0700).second;
+              giveToAnotherUser (theirs);
+              theirs.createSymbolicLink (folders.getChildFile ("runtime"), false);
+              return std::pair { folders.getChildFile ("runtime").getFullPathName(), theirs };
+          } },
+        { "open to the group", false, [] (const juce::File& folders) { return runtimeFolder (folders.getChildFile ("runtime"), 0750); } },
+        { "others may pass through", false, [] (const juce::File& folders) { return runtimeFolder (folders.getChildFile ("runtime"), 0701); } },
+        { "open to all, as /tmp is", false, [] (const juce::File& folders) { return runtimeFolder (folders.getChildFile ("runtime"), 01777); } },
+        { "missing", false, [] (const juce::File& folders) { return std::pair { folders.getChildFile ("missing").getFullPathName(), folders.getChildFile ("missing") }; } },
+    };
+
+    void PrintTo (const UnfitRuntimeCase& c, std::ostream* os)  { *os << c.what; }
+
+    class HandOverUnfitRuntime : public HandOver, public ::testing::WithParamInterface<UnfitRuntimeCase> {};
+}
+
+TEST_P (HandOverUnfitRuntime, IsPassedOverForTheFolderInTmpAndLeftAsItIs)
+{
+    if (GetParam().needsRoot && ! isRoot())
+        GTEST_SKIP() << "only root can give a folder to another user";
+
+    const ovra::test::TempFolder folders, tmp;
+    const auto [value, unfit] = GetParam().prepare (folders.path());
+    const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", value.toRawUTF8());
+    const auto before = statusOf (unfit);
+
+    const auto fallback = tmp / ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()));
+    EXPECT_EQ (ovra::handover::socketFile (tmp.path()), fallback.getChildFile ("handover"));
+
+    // The lock, the listener and a launch's hand-over all meet in /tmp's folder.
+    const InstanceLock lock (tmp.path());
+    EXPECT_EQ (lock.state(), LockState::held);
+    EXPECT_TRUE (fallback.getChildFile ("instance").existsAsFile());
+
+    auto listener = listen (tmp.path());
+    ASSERT_TRUE (listener->isListening());
+    EXPECT_TRUE (isSocket (fallback.getChildFile ("handover")));
+    EXPECT_TRUE (ovra::handover::send ("from tmp", tmp.path()));
+    EXPECT_TRUE (waitForDeliveries (1));
+    listener.reset();
+
+    ASSERT_EQ (delivered.size(), 1u);
+    EXPECT_EQ (delivered[0].commandLine, "from tmp");
+
+    EXPECT_EQ (namesIn (unfit), juce::StringArray()) << "nothing made in the unfit folder";
+
+    if (const auto after = statusOf (unfit); before.has_value() && after.has_value())
+    {
+        EXPECT_EQ (after->st_mode, before->st_mode);
+        EXPECT_EQ (after->st_uid, before->st_uid);
+    }
+    else
+    {
+        EXPECT_EQ (after.has_value(), before.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitRuntime, ::testing::ValuesIn (unfitRuntimes), ovra::test::ByIndex());
+
+TEST_F (HandOver, WorksInARuntimeFolderWhosePathIsTooLongForASocketAddress)
+{
+    const auto deep = runtime / juce::String::repeatedString ("d", 120);
+    makeFolder (deep, 0700);
+    const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", deep.getFullPathName().toRawUTF8());
+    ASSERT_GE ((size_t) ovra::handover::socketFile().getFullPathName().getNumBytesAsUTF8(), sizeof (sockaddr_un::sun_path));
+
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+    EXPECT_TRUE (isSocket (deep.getChildFile ("ovra-vandrel/handover")));
+
+    EXPECT_TRUE (ovra::handover::send ("deep down"));
+    EXPECT_EQ (deliveredBeforeAFence(), Lines { "deep down" });
+}
+
+//==============================================================================
+namespace
+{
+    /** What the owner of the runtime folder can do at any moment: move the private folder away and put
+        a link to a folder of their choosing in its place.
+    */
+    struct Swapped
+    {
+        juce::File real, decoy;
+    };
+
+    Swapped swapForALink (const juce::File& folder)
+    {
+        const Swapped swapped { folder.getSiblingFile ("moved"), folder.getSiblingFile ("decoy") };
+
+        EXPECT_EQ (::rename (folder.getFullPathName().toRawUTF8(), swapped.real.getFullPathName().toRawUTF8()), 0);
+        makeFolder (swapped.decoy, 0700);
+        EXPECT_TRUE (swapped.decoy.createSymbolicLink (folder, false));
+        return swapped;
+    }
+}
+
+TEST_F (HandOver, AFolderSwappedForALinkAfterTheLockWasTakenStillGetsTheSocketAndNothingGoesThroughTheLink)
+{
+    const InstanceLock lock;
+    ASSERT_EQ (lock.state(), LockState::held);
+
+    // The window takes a while to come up between the lock and the listener: time enough for a swap.
+    const auto swapped = swapForALink (channelFolder);
+    ASSERT_TRUE ((swapped.decoy.getChildFile ("handover")).replaceWithText ("the decoy's"));
+
+    auto listener = listenIn (lock.folder());
+    ASSERT_TRUE (listener->isListening());
+    EXPECT_TRUE (isSocket (swapped.real.getChildFile ("handover"))) << "made beside the lock";
+    EXPECT_EQ ((swapped.decoy.getChildFile ("handover")).loadFileAsString(), "the decoy's") << "neither removed nor replaced through the link";
+
+    EXPECT_FALSE (ovra::handover::send ("through the link")) << "a launch does not follow the link either";
+
+    listener.reset();
+    EXPECT_FALSE (statusOf (swapped.real.getChildFile ("handover")).has_value()) << "removed from the lock's folder";
+    EXPECT_EQ (namesIn (swapped.decoy), juce::StringArray { "handover" });
+    EXPECT_EQ ((swapped.decoy.getChildFile ("handover")).loadFileAsString(), "the decoy's");
+}
+
+TEST_F (HandOver, AListenerWhoseFolderWasSwappedForALinkRemovesItsOwnSocketFileAndNoOther)
+{
+    auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    const auto swapped = swapForALink (channelFolder);
+    BoundSocket { swapped.decoy.getChildFile ("handover"), std::nullopt };
+    ASSERT_TRUE (isSocket (swapped.decoy.getChildFile ("handover")));
+
+    listener.reset();
+    EXPECT_FALSE (statusOf (swapped.real.getChildFile ("handover")).has_value()) << "its own file is gone";
+    EXPECT_TRUE (isSocket (swapped.decoy.getChildFile ("handover"))) << "the one behind the link stays";
+}
+
+//==============================================================================
+namespace
+{
     /** The lock's place for the runtime folder the fixture sets. */
     juce::File lockFile()
     {

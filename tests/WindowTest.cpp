@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -976,4 +978,273 @@ TEST_F (WindowTest, AnotherUsersInstanceNeitherStopsThisOneNorTakesItsLaunches)
         EXPECT_EQ (process->exitCode(), 0);
         expectNoAssertions (*process);
     }
+}
+
+//==============================================================================
+TEST_F (WindowTest, APlainStartWithoutAPrivateFolderOpensItsWindowAndSaysOnceThatSingleInstanceIsOff)
+{
+    // A link in the private folder's place, to a folder of the user's own: it is not followed.
+    const auto elsewhere = runtime / "elsewhere";
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (runtime / "ovra-vandrel", false));
+
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty()) << process->errors();
+
+    const auto errors = process->errors();
+    EXPECT_TRUE (errors.startsWith ("ovra-vandrel: single instance is off")) << errors;
+    EXPECT_EQ (errors.indexOfChar ('\n'), errors.length() - 1) << "one line: " << errors;
+
+    display.close (id);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->exitCode(), 0);
+    EXPECT_EQ (process->errors(), errors) << "said once";
+    expectNoAssertions (*process);
+
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing made through the link";
+}
+
+//==============================================================================
+namespace
+{
+    juce::uint32 millisecondsSince (juce::uint32 start)
+    {
+        return juce::Time::getMillisecondCounter() - start;
+    }
+
+    /** The user's single-instance lock, held by the test as a starting or ending instance holds it,
+        with a watch on the private folder that tells when a launch comes for it.
+    */
+    class HeldLock
+    {
+    public:
+        explicit HeldLock (const juce::File& folder)
+        {
+            if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) != 0)
+                return;
+
+            fd = ::open (folder.getChildFile ("instance").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            held = fd >= 0 && ::fcntl (fd, F_OFD_SETLK, &lock) == 0;
+
+            // Only opens from here on are seen: the test's own came before.
+            watch = ::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK);
+            held = held && watch >= 0 && ::inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_OPEN) >= 0;
+        }
+
+        ~HeldLock()
+        {
+            letGo();
+
+            if (watch >= 0)
+                ::close (watch);
+        }
+
+        bool isHeld() const     { return held; }
+
+        /** Waits until another process opens the lock file, as a launch does to try the lock; false
+            after the time given.
+        */
+        bool waitForATry (int milliseconds)
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+
+            for (;;)
+            {
+                alignas (inotify_event) char buffer[4096];
+                const auto size = ::read (watch, buffer, sizeof (buffer));
+
+                for (ssize_t at = 0; at < size;)
+                {
+                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+
+                    if (event->len > 0 && std::string (event->name) == "instance")
+                        return true;
+
+                    at += (ssize_t) (sizeof (inotify_event) + event->len);
+                }
+
+                const auto elapsed = (int) millisecondsSince (start);
+
+                if (elapsed >= milliseconds)
+                    return false;
+
+                pollfd entry { watch, POLLIN, 0 };
+                ::poll (&entry, 1, milliseconds - elapsed);
+            }
+        }
+
+        void letGo()
+        {
+            if (fd >= 0)
+                ::close (fd);
+
+            fd = -1;
+        }
+
+    private:
+        int fd = -1, watch = -1;
+        bool held = false;
+
+        JUCE_DECLARE_NON_COPYABLE (HeldLock)
+    };
+
+    /** A listener of the test's own at the channel's socket, as an instance that has just come up has. */
+    class TestListener
+    {
+    public:
+        explicit TestListener (const juce::File& socketFile)
+        {
+            fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            const auto path = socketFile.getFullPathName().toStdString();
+
+            listening = fd >= 0 && path.size() < sizeof (address.sun_path);
+
+            if (listening)
+            {
+                std::copy (path.begin(), path.end(), address.sun_path);
+                listening = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
+                         && ::listen (fd, 5) == 0;
+            }
+        }
+
+        ~TestListener()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        bool isListening() const    { return listening; }
+
+        /** Takes one connection and reads it until the sender closes; what came, or what had come when
+            the time given was up.
+        */
+        std::string receive (int milliseconds) const
+        {
+            const auto start = juce::Time::getMillisecondCounter();
+            const auto left = [&] { return std::max (0, milliseconds - (int) millisecondsSince (start)); };
+
+            pollfd waiting { fd, POLLIN, 0 };
+
+            if (::poll (&waiting, 1, left()) != 1)
+                return {};
+
+            const auto connection = ::accept4 (fd, nullptr, nullptr, SOCK_CLOEXEC);
+            std::string received;
+
+            for (char buffer[4096]; connection >= 0 && left() > 0;)
+            {
+                pollfd entry { connection, POLLIN, 0 };
+                ::poll (&entry, 1, left());
+                const auto size = ::recv (connection, buffer, sizeof (buffer), MSG_DONTWAIT);
+
+                if (size == 0 || (size < 0 && errno != EAGAIN && errno != EINTR))
+                    break;
+
+                if (size > 0)
+                    received.append (buffer, (size_t) size);
+            }
+
+            if (connection >= 0)
+                ::close (connection);
+
+            return received;
+        }
+
+    private:
+        int fd = -1;
+        bool listening = false;
+
+        JUCE_DECLARE_NON_COPYABLE (TestListener)
+    };
+
+    /** A plain launch that finds the user's lock held by someone who does not listen: an instance on
+        its way in (lock taken, socket not yet there) or on its way out (socket gone, lock not yet).
+    */
+    class WindowTestWithTheLockHeld : public WindowTest
+    {
+    protected:
+        HeldLock lock { channel().getParentDirectory() };
+        std::unique_ptr<Process> launch;
+        juce::uint32 firstTry = 0;
+
+        void SetUp() override
+        {
+            WindowTest::SetUp();
+            ASSERT_TRUE (lock.isHeld());
+
+            launch = start ({ "plain.txt" });
+            ASSERT_TRUE (lock.waitForATry (10000)) << "the launch never came for the lock: " << launch->errors();
+            firstTry = juce::Time::getMillisecondCounter();
+        }
+
+        /** Waits until this long after the launch's first try, while it keeps trying; false if it
+            ended before.
+        */
+        bool keepsTryingFor (int milliseconds) const
+        {
+            while (millisecondsSince (firstTry) < (juce::uint32) milliseconds)
+            {
+                if (! launch->isRunning())
+                    return false;
+
+                juce::Thread::sleep (20);
+            }
+
+            return launch->isRunning();
+        }
+    };
+}
+
+TEST_F (WindowTestWithTheLockHeld, NobodyEverListeningTheLaunchGivesUpAfterAboutTwoSecondsWithExitCode1)
+{
+    ASSERT_TRUE (launch->waitForExit (8000));
+    const auto tried = millisecondsSince (firstTry);
+    EXPECT_GE (tried, 1500u) << "it tried again for about 2 s";
+    EXPECT_LE (tried, 4000u);
+
+    EXPECT_EQ (launch->exitCode(), 1);
+    EXPECT_EQ (launch->output(), "") << "no window, so no window check line";
+    EXPECT_TRUE (launch->errors().startsWith ("ovra-vandrel: ")) << launch->errors();
+    EXPECT_EQ (launch->errors().indexOfChar ('\n'), launch->errors().length() - 1) << "one line: " << launch->errors();
+    EXPECT_TRUE (display.findWindows (title, 1, 0).isEmpty());
+    expectNoAssertions (*launch);
+}
+
+TEST_F (WindowTestWithTheLockHeld, ALockLetGoWithinTwoSecondsIsTakenAndTheWindowOpens)
+{
+    ASSERT_TRUE (keepsTryingFor (500)) << "exit code " << launch->exitCode() << ": " << launch->errors();
+    lock.letGo();
+
+    const auto id = waitForWindow (*launch);
+    ASSERT_TRUE (id.isNotEmpty()) << launch->errors();
+    EXPECT_EQ (launch->errors(), "");
+
+    display.close (id);
+    ASSERT_TRUE (launch->waitForExit (10000));
+    EXPECT_EQ (launch->exitCode(), 0);
+    expectNoAssertions (*launch);
+}
+
+TEST_F (WindowTestWithTheLockHeld, AListenerThatComesWithinTwoSecondsGetsTheCommandLine)
+{
+    ASSERT_TRUE (keepsTryingFor (500)) << "exit code " << launch->exitCode() << ": " << launch->errors();
+
+    const TestListener listener (channel());
+    ASSERT_TRUE (listener.isListening());
+    EXPECT_EQ (listener.receive (5000), "OVRA VANDREL/plain.txt\n");
+
+    ASSERT_TRUE (launch->waitForExit (5000));
+    EXPECT_EQ (launch->exitCode(), 0);
+    EXPECT_EQ (launch->output(), "") << "no window, so no window check line";
+    EXPECT_EQ (launch->errors(), "");
+    EXPECT_TRUE (display.findWindows (title, 1, 0).isEmpty());
+    expectNoAssertions (*launch);
 }
