@@ -20,8 +20,8 @@ juce::File systemTemporaryFolder();
     once and used only through its descriptor.
 
     Where: `ovra-vandrel` in $XDG_RUNTIME_DIR when that is an absolute path (in UTF-8) to a folder that
-    belongs to the effective user and is closed to group and others; else `ovra-vandrel-<euid>` in /tmp. The
-    runtime folder is judged by what its path leads to, links on the way included, and it is that very
+    belongs to the effective user and is closed to group and others; else `ovra-vandrel-<euid>` in
+    /tmp. The runtime folder is judged by what its path leads to, links on the way included, and it is that very
     folder, held by a descriptor, that the private folder is then looked for in. A privileged process
     started with another user's environment (plain `su`, `sudo -E`) therefore never works in that
     user's runtime folder, which that user could rearrange under it.
