@@ -95,9 +95,9 @@ GuardedTemporaryFile::GuardedTemporaryFile (const juce::File& folder)
     }
 
     const HeldBack heldBack;
-    fd = ::mkostemp (name.data(), O_CLOEXEC);
+    file = Descriptor { ::mkostemp (name.data(), O_CLOEXEC) };
 
-    if (fd < 0)
+    if (! file.isValid())
     {
         failure = errno;
         return;
@@ -122,13 +122,7 @@ GuardedTemporaryFile::~GuardedTemporaryFile()
 
 int GuardedTemporaryFile::close()
 {
-    if (fd < 0)
-        return 0;
-
-    // Closed whatever close() says: retrying after EINTR could close another thread's new descriptor.
-    const auto result = ::close (fd);
-    fd = -1;
-    return result == 0 ? 0 : errno;
+    return file.close();
 }
 
 int GuardedTemporaryFile::renameOver (const juce::File& target)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Descriptor.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -36,7 +38,7 @@ public:
     ~GuardedTemporaryFile();
 
     /** The open file, or -1 when it could not be made (error() says why). */
-    int descriptor() const              { return fd; }
+    int descriptor() const              { return file.get(); }
 
     /** The errno of the failure to make the file; 0 when it was made. */
     int error() const                   { return failure; }
@@ -55,7 +57,7 @@ private:
     void release();
 
     std::string filePath;
-    int fd = -1;
+    Descriptor file;
     int failure = 0;
     bool guarded = false;
 

@@ -1,42 +1,17 @@
 #include "app/KeepAside.h"
 
+#include "app/Descriptor.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace ovra::files
 {
 
 namespace
 {
-    /** Closes a descriptor when it goes. */
-    struct Closer
-    {
-        int fd;
-        ~Closer()   { if (fd >= 0) ::close (fd); }
-    };
-
-    bool writeAll (int fd, const char* bytes, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, bytes, size);
-
-            if (written < 0 && errno == EINTR)
-                continue;
-
-            if (written <= 0)
-                return false;
-
-            bytes += written;
-            size -= (size_t) written;
-        }
-
-        return true;
-    }
-
     /** The copy itself, with both files open; false at the first thing that goes wrong. */
     bool copyBetween (int from, int to)
     {
@@ -56,13 +31,14 @@ namespace
             if (got == 0)
                 break;
 
-            if (! writeAll (to, buffer, (size_t) got))
+            if (writeAll (to, buffer, (size_t) got) != 0)
                 return false;
 
             total += got;
         }
 
-        // Some file systems take the bytes and find out only on the flush that there is no room for them.
+        // Some file systems take the bytes and find out only on the flush that there is no room for
+        // them; a write that took nothing shows in the copy's size.
         struct stat original {}, copied {};
 
         return ::fstat (from, &original) == 0 && ::fsync (to) == 0 && ::fstat (to, &copied) == 0
@@ -72,21 +48,21 @@ namespace
 
 bool copyWhole (const juce::File& original, const juce::File& copy)
 {
-    const Closer from { ::open (original.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC) };
+    const Descriptor from { ::open (original.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC) };
 
-    if (from.fd < 0)
+    if (! from.isValid())
         return false;
 
     const auto path = copy.getFullPathName().toRawUTF8();
-    Closer to { ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) };
+    Descriptor to { ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) };
 
-    if (to.fd < 0)
+    if (! to.isValid())
         return false;
 
-    auto copied = copyBetween (from.fd, to.fd);
+    auto copied = copyBetween (from.get(), to.get());
 
     // close() may be where a network file system reports the failed write.
-    copied = ::close (std::exchange (to.fd, -1)) == 0 && copied;
+    copied = to.close() == 0 && copied;
 
     if (! copied)
         ::unlink (path);

@@ -1,5 +1,6 @@
 #include "app/PngFile.h"
 
+#include "app/Descriptor.h"
 #include "app/GuardedTemporaryFile.h"
 
 #include <cerrno>
@@ -26,32 +27,6 @@ namespace
         const auto mask = ::umask (0);
         ::umask (mask);
         return 0644 & ~mask;
-    }
-
-    /** Writes every byte, going on after a short write or an interruption; 0, or the errno. */
-    int writeAll (int fd, const void* data, size_t size)
-    {
-        auto* next = static_cast<const char*> (data);
-
-        while (size > 0)
-        {
-            const auto written = ::write (fd, next, size);
-
-            if (written < 0 && errno == EINTR)
-                continue;
-
-            if (written < 0)
-                return errno;
-
-            // A write that takes nothing at all is left for the size check to report.
-            if (written == 0)
-                return 0;
-
-            next += written;
-            size -= (size_t) written;
-        }
-
-        return 0;
     }
 }
 
