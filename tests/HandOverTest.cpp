@@ -2,6 +2,7 @@
 
 #include "tests/support/Cases.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/SocketAddress.h"
 #include "tests/support/TempFolder.h"
 
 #include <juce_events/juce_events.h>
@@ -71,25 +72,10 @@ namespace
         JUCE_DECLARE_NON_COPYABLE (ScopedEnvironment)
     };
 
-    /** The socket address of the file, or nothing when its path is too long for one. */
-    std::optional<sockaddr_un> addressOf (const juce::File& file)
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-
-        const auto path = file.getFullPathName();
-
-        if ((size_t) path.getNumBytesAsUTF8() >= sizeof (address.sun_path))
-            return std::nullopt;
-
-        std::strcpy (address.sun_path, path.toRawUTF8());
-        return address;
-    }
-
     /** Connects or binds the socket to the file; false when that fails or the path does not fit. */
     bool attach (int socket, const juce::File& file, int (*connectOrBind) (int, const sockaddr*, socklen_t))
     {
-        const auto address = addressOf (file);
+        const auto address = ovra::test::socketAddressOf (file);
         return address.has_value() && connectOrBind (socket, reinterpret_cast<const sockaddr*> (&*address), sizeof (*address)) == 0;
     }
 
@@ -599,7 +585,7 @@ TEST_F (HandOver, DropsAConnectionFromAnotherUser)
 
     // Everything the child needs is made before fork(): the child of a threaded process may only make
     // system calls.
-    const auto address = addressOf (socket);
+    const auto address = ovra::test::socketAddressOf (socket);
     ASSERT_TRUE (address.has_value());
     const std::string message = "OVRA VANDREL/intruder\n";
 

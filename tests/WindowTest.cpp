@@ -4,6 +4,7 @@
 #include "tests/support/HostileSettings.h"
 #include "tests/support/Installation.h"
 #include "tests/support/PasswordDatabase.h"
+#include "tests/support/SocketAddress.h"
 #include "tests/support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -260,20 +261,15 @@ namespace
         explicit RawConnection (const juce::File& socketFile)
         {
             fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            const auto address = ovra::test::socketAddressOf (socketFile);
 
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            const auto path = socketFile.getFullPathName().toStdString();
-
-            if (fd < 0 || path.size() >= sizeof (address.sun_path))
+            if (fd < 0 || ! address.has_value())
             {
                 close();
                 return;
             }
 
-            std::copy (path.begin(), path.end(), address.sun_path);
-
-            if (::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) != 0)
+            if (::connect (fd, reinterpret_cast<const sockaddr*> (&*address), sizeof (*address)) != 0)
                 close();
         }
 
@@ -1100,19 +1096,11 @@ namespace
         explicit TestListener (const juce::File& socketFile)
         {
             fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            const auto address = ovra::test::socketAddressOf (socketFile);
 
-            sockaddr_un address {};
-            address.sun_family = AF_UNIX;
-            const auto path = socketFile.getFullPathName().toStdString();
-
-            listening = fd >= 0 && path.size() < sizeof (address.sun_path);
-
-            if (listening)
-            {
-                std::copy (path.begin(), path.end(), address.sun_path);
-                listening = ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
-                         && ::listen (fd, 5) == 0;
-            }
+            listening = fd >= 0 && address.has_value()
+                     && ::bind (fd, reinterpret_cast<const sockaddr*> (&*address), sizeof (*address)) == 0
+                     && ::listen (fd, 5) == 0;
         }
 
         ~TestListener()
