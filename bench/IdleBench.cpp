@@ -13,8 +13,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -26,21 +24,6 @@ namespace
 {
     constexpr auto settling = std::chrono::seconds (1);
     constexpr auto idle = std::chrono::seconds (20);
-
-    /** The CPU time that a process has used so far, all its threads, in its own and the kernel's code. */
-    double cpuSeconds (pid_t pid)
-    {
-        std::ifstream file ("/proc/" + std::to_string (pid) + "/stat");
-        const std::string text ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
-
-        // The fields after the parenthesised program name start with the third; utime and stime are
-        // the 14th and 15th.
-        juce::StringArray fields;
-        fields.addTokens (juce::String (text).fromLastOccurrenceOf (")", false, false), " ", "");
-        fields.removeEmptyStrings();
-
-        return (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) ::sysconf (_SC_CLK_TCK);
-    }
 
     /** A window measured at rest: its program, the line it prints once the window is up, and its title. */
     struct Side
@@ -84,9 +67,9 @@ namespace
 
         Rest rest;
         const auto start = std::chrono::steady_clock::now();
-        const auto before = cpuSeconds (program.processId());
+        const auto before = test::cpuSecondsOf (program.processId());
         std::this_thread::sleep_for (idle);
-        rest.cpuSeconds = cpuSeconds (program.processId()) - before;
+        rest.cpuSeconds = test::cpuSecondsOf (program.processId()) - before;
         rest.elapsedSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         rest.output = program.output();
 

@@ -705,20 +705,6 @@ INSTANTIATE_TEST_SUITE_P (Cases, WindowWithHostileSettings, ::testing::ValuesIn 
                           ovra::test::ByIndex());
 
 //==============================================================================
-namespace
-{
-    /** The CPU time that a process has used so far, in its own code and the kernel's. */
-    double cpuSeconds (pid_t pid)
-    {
-        juce::StringArray fields;
-        fields.addTokens (juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
-        fields.removeEmptyStrings();
-
-        // utime and stime, the 14th and 15th fields, counted from the state after the name.
-        return (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) ::sysconf (_SC_CLK_TCK);
-    }
-}
-
 TEST_F (WindowTest, AClosedStandardOutputNeitherStopsTheWindowNorKeepsItBusy)
 {
     // The check line is asked for and has nowhere to go.
@@ -750,10 +736,10 @@ TEST_F (WindowTest, AClosedStandardOutputNeitherStopsTheWindowNorKeepsItBusy)
 
     ASSERT_TRUE (id.isNotEmpty()) << process.errors();
 
-    const auto before = cpuSeconds (process.processId());
+    const auto before = ovra::test::cpuSecondsOf (process.processId());
     const auto since = juce::Time::getMillisecondCounter();
     juce::Thread::sleep (2000);
-    const auto share = (cpuSeconds (process.processId()) - before) * 1000.0 / (double) (juce::Time::getMillisecondCounter() - since);
+    const auto share = (ovra::test::cpuSecondsOf (process.processId()) - before) * 1000.0 / (double) (juce::Time::getMillisecondCounter() - since);
 
     // At rest it uses a few per cent of a core, sanitized or not; reading back its own output, all of it.
     EXPECT_LT (share, 0.5);

@@ -285,6 +285,17 @@ void Process::stop (int signalNumber)
     }
 }
 
+double cpuSecondsOf (pid_t pid)
+{
+    // The fields after the parenthesised program name start with the third; utime and stime are the
+    // 14th and 15th.
+    juce::StringArray fields;
+    fields.addTokens (juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString().fromLastOccurrenceOf (")", false, false), " ", "");
+    fields.removeEmptyStrings();
+
+    return (double) (fields[11].getLargeIntValue() + fields[12].getLargeIntValue()) / (double) ::sysconf (_SC_CLK_TCK);
+}
+
 Outcome run (const Process::Options& options, int timeoutMilliseconds)
 {
     Process process (options);

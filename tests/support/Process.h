@@ -68,6 +68,9 @@ private:
 */
 juce::String sanitizerReportIn (const juce::String& errors);
 
+/** The CPU time that a running process has used so far, all its threads, in its own code and the kernel's. */
+double cpuSecondsOf (pid_t pid);
+
 /** Runs a program to its end, bounded in time; the result's exitCode is -1 when it had to be killed. */
 struct Outcome
 {
