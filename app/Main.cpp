@@ -9,8 +9,8 @@
 // START_JUCE_APPLICATION, with a few steps before the framework starts: the ending signals that the
 // process was started to ignore are noted (the framework sets a SIGINT handler of its own over an
 // ignored one); standard streams that are closed are opened on /dev/null, so that no file of the
-// framework's takes their numbers; HOME is
-// settled (ovra::home); and the arguments are checked. The framework reads them as UTF-8 and trusts
+// framework's takes their numbers (when /dev/null cannot be had, it stops there, exit code 1); HOME
+// is settled (ovra::home); and the arguments are checked. The framework reads them as UTF-8 and trusts
 // them to be so, and bytes that are not (a Latin-1 file name, say) make it read and write past its
 // strings and mangle a path into another. Such a command line is refused whole.
 JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
@@ -18,7 +18,15 @@ JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 extern "C" int main (int argc, char* argv[])
 {
     ovra::signals::noteIgnoredAtStart();
-    ovra::streams::secure();
+
+    if (! ovra::streams::secure())
+    {
+        if (ovra::streams::errorsAreOpen())
+            std::fputs ("ovra-vandrel: a standard stream was closed at start and /dev/null cannot be opened in its place, "
+                        "so a file of the program's would take its number; it did nothing\n", stderr);
+
+        return 1;
+    }
 
     if (const auto place = ovra::cli::firstArgumentThatIsNotText (argc, argv); place > 0)
     {

@@ -5,12 +5,14 @@
 #include "app/MainComponent.h"
 #include "app/PngFile.h"
 #include "app/StandardStreams.h"
-#include "app/StoredSettings.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <optional>
@@ -72,15 +74,8 @@ namespace
         component.paintEntireComponent (g, true);
     }
 
-    /** A path resolved to a file, or why it could not be. */
-    struct Resolved
-    {
-        std::optional<juce::File> file;
-        juce::String problem;
-    };
-
-    /** The working folder, when its name is text that the framework can read. */
-    std::optional<juce::File> workingFolder()
+    /** The working folder as the system names it, when that name is text that the framework can read. */
+    std::optional<juce::String> workingFolder()
     {
         std::vector<char> buffer (4096);
 
@@ -95,44 +90,150 @@ namespace
         if (! cli::isText (buffer.data()))
             return {};
 
-        return juce::File (juce::CharPointer_UTF8 (buffer.data()));
+        return juce::String (juce::CharPointer_UTF8 (buffer.data()));
     }
 
-    /** The file that the path names. Only "~" alone and "~/" at the start stand for the home folder; any
-        other path that does not start with "/" is relative to the working folder, "~draft.png" and
-        "~someone/x.png" included (the framework would look for a user "draft.png"). The "./" in front
-        makes the framework take such a name as it stands.
+    /** What the system makes of a path, or why it makes nothing of it: its real path, or errno. */
+    struct Real
+    {
+        juce::String path;
+        int error = 0;
+        bool isText = true;
+    };
+
+    Real realPathOf (const juce::String& path)
+    {
+        char* real = ::realpath (path.toRawUTF8(), nullptr);
+
+        if (real == nullptr)
+            return { {}, errno };
+
+        const std::unique_ptr<char, decltype (&std::free)> owned (real, &std::free);
+
+        if (! cli::isText (real))
+            return { {}, 0, false };
+
+        return { juce::String (juce::CharPointer_UTF8 (real)) };
+    }
+
+    /** The path made absolute as text, nothing struck out: "latest/../v.png" must stay the file that
+        the system finds through the link "latest", not become "v.png" in the working folder as a
+        cleaning of the text would have it. Only "~" alone and "~/" at the start stand for the home
+        folder; any other path that does not start with "/" is relative to the working folder,
+        "~draft.png" and "~someone/x.png" included.
     */
-    Resolved resolve (const juce::String& pathText)
+    std::optional<juce::String> absolute (const juce::String& pathText, juce::String& problem)
     {
         if (pathText == "~" || pathText.startsWith ("~/"))
         {
             const auto home = home::folder();
 
             if (home == juce::File())
-                return { {}, "there is no home folder for " + pathText.quoted() + " to be in" };
+            {
+                problem = "there is no home folder for " + pathText.quoted() + " to be in";
+                return {};
+            }
 
-            return { home.getChildFile ("./" + pathText.substring (2)), {} };
+            return home.getFullPathName() + pathText.substring (1);
         }
 
         if (pathText.startsWithChar ('/'))
-            return { juce::File (pathText), {} };
+            return pathText;
 
         if (const auto folder = workingFolder())
-            return { folder->getChildFile ("./" + pathText), {} };
+            return (*folder == "/" ? juce::String() : *folder) + "/" + pathText;
 
-        return { {}, "the working folder's name is not UTF-8 text (or the folder is gone), so the relative path "
-                     + pathText.quoted() + " cannot be resolved; it wrote nothing" };
+        problem = "the working folder's name is not UTF-8 text (or the folder is gone), so the relative path "
+                  + pathText.quoted() + " cannot be resolved; it wrote nothing";
+        return {};
     }
 
-    juce::File ovraFile (const juce::File& first)
+    /** The name without its last extension, as juce::File has it, then "-ovra.png". */
+    juce::String ovraName (const juce::String& name)
     {
-        // "./" as in resolve(): a name such as "~draft-ovra.png" is a file beside the first, not a user's folder.
-        return first.getParentDirectory().getChildFile ("./" + first.getFileNameWithoutExtension() + "-ovra.png");
+        const auto lastDot = name.lastIndexOfChar ('.');
+        return (lastDot > 0 ? name.substring (0, lastDot) : name) + "-ovra.png";
+    }
+
+    bool isFolder (const juce::String& path)
+    {
+        struct stat info {};
+        return ::stat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode);
+    }
+
+    /** The two files, or why there are none: a refusal of the whole export (`problem`), or a folder
+        that the system cannot find (`folderError`), which makes both files fail under their paths as
+        given.
+    */
+    struct Targets
+    {
+        juce::String first, second;     // full paths: real when `folderError` is 0, else as given
+        int folderError = 0;
+        juce::String problem;
+    };
+
+    /** Resolves the path as the system does: its folder part through realpath, links and ".." in the
+        order in which the system meets them, then the name as it stands. The printed paths are those
+        real ones.
+    */
+    Targets resolve (const juce::String& pathText)
+    {
+        Targets targets;
+        const auto text = absolute (pathText, targets.problem);
+
+        if (! text.has_value())
+            return targets;
+
+        const auto lastSlash = text->lastIndexOfChar ('/');
+        const auto folderText = lastSlash == 0 ? juce::String ("/") : text->substring (0, lastSlash);
+        const auto name = text->substring (lastSlash + 1);
+
+        // "", "." and "..": the path itself names a folder, whatever is there.
+        if (name.isEmpty() || name == "." || name == "..")
+        {
+            const auto real = realPathOf (*text);
+
+            if (real.path.isNotEmpty())
+                targets.problem = real.path + " names a folder, not a file to write the image to";
+            else if (name.isEmpty())
+                targets.problem = *text + " ends in \"/\", so it names a folder, not a file to write the image to, "
+                                  "and there is no such folder; it wrote nothing";
+            else
+                targets.problem = *text + " names a folder, not a file to write the image to, and there is no such folder; it wrote nothing";
+
+            return targets;
+        }
+
+        const auto folder = realPathOf (folderText);
+
+        if (! folder.isText)
+        {
+            targets.problem = "the folder of " + text->quoted() + " is, as the system finds it, a path that is not UTF-8 text, "
+                              "which the program cannot write to; it wrote nothing";
+            return targets;
+        }
+
+        if (folder.error != 0)
+        {
+            targets.first = *text;
+            targets.second = folderText.trimCharactersAtEnd ("/") + "/" + ovraName (name);
+            targets.folderError = folder.error;
+            return targets;
+        }
+
+        // "./" in front: the framework takes a name such as "~draft.png" as it stands, not as a user's folder.
+        const juce::File realFolder (folder.path);
+        targets.first = realFolder.getChildFile ("./" + name).getFullPathName();
+        targets.second = realFolder.getChildFile ("./" + ovraName (name)).getFullPathName();
+
+        if (isFolder (targets.first))
+            targets.problem = targets.first + " names a folder, not a file to write the image to";
+
+        return targets;
     }
 }
 
-int run (const juce::String& pathText, const juce::PropertiesFile::Options& settingsOptions)
+int run (const juce::String& pathText)
 {
     if (pathText.isEmpty())
     {
@@ -140,21 +241,19 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
         return 1;
     }
 
-    const auto target = resolve (pathText);
+    const auto targets = resolve (pathText);
 
-    if (! target.file.has_value())
+    if (targets.problem.isNotEmpty())
     {
-        complain (target.problem);
+        complain (targets.problem);
         return 1;
     }
 
-    const auto first = *target.file;
-
-    // A trailing "/" asks for a folder even when none is there yet: writing a file of that name
-    // instead would surprise.
-    if (first.isDirectory() || pathText.endsWithChar ('/'))
+    if (targets.folderError != 0)
     {
-        complain (first.getFullPathName() + " names a folder, not a file to write the image to");
+        for (const auto& path : { targets.first, targets.second })
+            complain ("cannot write " + path + ": " + juce::String (std::strerror (targets.folderError)));
+
         return 1;
     }
 
@@ -163,19 +262,21 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
     // that no display can have keeps every display out of the export.
     ::setenv ("DISPLAY", "none", 1);
 
-    const auto settingsObject = stored::open (settingsOptions);
-    auto& settings = *settingsObject;
+    // Settings of the export's own, held in memory only: the skin it sets for each image is no choice
+    // of the user's, and the stored file belongs to the window, which may be saving it meanwhile.
+    juce::PropertiesFile::Options inMemory;
+    inMemory.doNotSave = true;
+    inMemory.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile settings (juce::File(), inMemory);
 
-    // Stored back as the integer it was; "1" when there was none.
-    const auto savedSkin = stored::skinText (settings);
     auto exitCode = 0;
 
-    const std::pair<Skin, juce::File> targets[] { { Skin::space, first },
-                                                  { Skin::ovra,  ovraFile (first) } };
+    const std::pair<Skin, juce::File> files[] { { Skin::space, juce::File (targets.first) },
+                                                { Skin::ovra,  juce::File (targets.second) } };
 
     juce::Image image;
 
-    for (const auto& [skin, file] : targets)
+    for (const auto& [skin, file] : files)
     {
         render (settings, skin, image);
         const auto written = writePng (image, file);
@@ -192,8 +293,6 @@ int run (const juce::String& pathText, const juce::PropertiesFile::Options& sett
         }
     }
 
-    // Written to the file when the settings object goes, as the last thing the export does.
-    settings.setValue ("skin", savedSkin);
     return exitCode;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_core/juce_core.h>
 
 namespace ovra::snapshot
 {
@@ -14,21 +14,25 @@ namespace ovra::snapshot
 
     `pathText` is resolved against the working directory; "/" at its start makes it absolute, and so
     do "~" alone and "~/" at its start, for the home folder (ovra::home::folder()). Any other name that
-    begins with "~" is a file in the working directory. A relative path in a working directory whose
-    name is not UTF-8 text, or "~/..." without a home folder, is refused like an empty path.
-    The settings object is made from `settingsOptions` by ovra::stored::open, the same file a normal
-    start uses: the skin is set through it for each image, and the value "skin" held before is stored
-    back at the end as the integer it was (ovra::stored::skinText), or as "1" when it was missing.
+    begins with "~" is a file in the working directory. The path is then resolved as the system
+    resolves it, not as text: its folder part through realpath (so "latest/../v.png" is in the folder
+    above the one that the link "latest" leads to), then its last name as it stands; the printed paths
+    are those real ones. A relative path in a working directory whose name is not UTF-8 text, "~/..."
+    without a home folder, a folder whose real path is not UTF-8 text, a path that names a folder or
+    ends in "/", and an empty path are refused whole: one line on standard error, nothing written.
 
-    Each file replaces an existing one only once it is complete (writePng). Standard output gets the
-    full path of each file that was written, one a line, after the file is in place; for each file
-    that was not, standard error gets one line with its path and the reason, and the other file is
-    still tried. An empty path, one that names a folder, or one that cannot be resolved writes nothing,
-    leaves the settings alone and says why on standard error.
+    The export stores nothing: the skin it sets for each image lives in settings of its own, in memory,
+    and the settings file is neither read nor written.
+
+    Each file replaces an existing one only once it is complete, and only where a regular file (or a
+    link to one) is or nothing is (writePng). Standard output gets the full path of each file that was
+    written, one a line, after the file is in place; for each file that was not, standard error gets
+    one line with its path and the reason, and the other file is still tried. A write to standard
+    output that fails (a full disk, a reader that has gone) is such a failure and ends nothing.
 
     Returns the exit code for the process: 0 when both files were written and their paths printed,
     1 otherwise.
 */
-int run (const juce::String& pathText, const juce::PropertiesFile::Options& settingsOptions);
+int run (const juce::String& pathText);
 
 } // namespace ovra::snapshot

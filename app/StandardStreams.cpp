@@ -1,7 +1,8 @@
 #include "app/StandardStreams.h"
 
+#include "app/Descriptor.h"
+
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,7 +19,7 @@ namespace
     }
 }
 
-void secure()
+bool secure()
 {
     for (int fd = 0; fd <= 2; ++fd)
     {
@@ -31,12 +32,17 @@ void secure()
         // The lowest free number is this one, since the ones below are open by now.
         const auto opened = ::open ("/dev/null", O_RDWR);
 
-        if (opened >= 0 && opened != fd)
+        if (opened < 0)
+            return false;
+
+        if (opened != fd)
         {
             ::dup2 (opened, fd);
             ::close (opened);
         }
     }
+
+    return true;
 }
 
 bool outputWasClosed()
@@ -44,11 +50,20 @@ bool outputWasClosed()
     return outputClosed;
 }
 
+bool errorsAreOpen()
+{
+    return ! isClosed (STDERR_FILENO);
+}
+
+bool print (const juce::String& text)
+{
+    const auto bytes = text.toRawUTF8();
+    return ! outputClosed && writeAll (STDOUT_FILENO, bytes, text.getNumBytesAsUTF8()) == 0;
+}
+
 bool printLine (const juce::String& line)
 {
-    return ! outputClosed
-        && std::fputs ((line + "\n").toRawUTF8(), stdout) != EOF
-        && std::fflush (stdout) != EOF;
+    return print (line + "\n");
 }
 
 } // namespace ovra::streams

@@ -15,11 +15,12 @@ juce::String statusLine (const Product& product, const State& state)
 
 bool printStatus()
 {
-    for (const auto& product : products())
-        if (! streams::printLine (statusLine (product, stateOf (product))))
-            return false;
+    juce::String report;
 
-    return true;
+    for (const auto& product : products())
+        report << statusLine (product, stateOf (product)) << "\n";
+
+    return streams::print (report);
 }
 
 } // namespace ovra

@@ -11,9 +11,10 @@ namespace ovra
 juce::String statusLine (const Product& product, const State& state);
 
 /** Prints one line per catalogue product on standard output, in catalogue order, scanning each product
-    afresh and flushing after every line so that the lines appear while the scan runs.
+    afresh: the whole report in one write (ovra::streams::print), which a pipe takes at once, so that a
+    reader that stops after the first line (`| head -1`) has had every line by then.
 
-    Returns false as soon as standard output refuses a line, or at once when it was closed at start
+    Returns false when standard output refuses the report, or when it was closed at start
     (ovra::streams); the caller reports it.
 */
 bool printStatus();

@@ -79,15 +79,6 @@ Skin skinFrom (const juce::String& text)
     return trimmed.getIntValue() != 0 ? Skin::space : Skin::ovra;
 }
 
-juce::String skinText (const juce::PropertySet& settings)
-{
-    if (! settings.containsKey ("skin"))
-        return juce::String ((int) defaultSkin);
-
-    const auto trimmed = settings.getValue ("skin").trim();
-    return isWholeNumber (trimmed) ? trimmed : juce::String (trimmed.getIntValue());
-}
-
 std::optional<float> scaleFrom (const juce::String& text)
 {
     const auto trimmed = text.trim();

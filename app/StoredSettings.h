@@ -29,11 +29,6 @@ constexpr double defaultScale = 1.0;
 /** The skin a stored text stands for. */
 Skin skinFrom (const juce::String& text);
 
-/** The stored skin as the integer text to store back: a whole number as it stands, other text as the
-    framework reads it (usually "0"), and "1" when the key is missing.
-*/
-juce::String skinText (const juce::PropertySet& settings);
-
 /** The window scale a stored text stands for, clamped; nothing when the text is unusable. */
 std::optional<float> scaleFrom (const juce::String& text);
 

@@ -1,6 +1,7 @@
 #include "app/VandrelApplication.h"
 
 #include "app/CommandLine.h"
+#include "app/CommandLineSignals.h"
 #include "app/SnapshotExport.h"
 #include "app/StandardStreams.h"
 #include "app/StatusReport.h"
@@ -62,6 +63,9 @@ void VandrelApplication::initialise (const juce::String&)
     const auto arguments = getCommandLineParameterArray();
     const auto choice = ovra::cli::choose (arguments);
 
+    if (choice.mode != ovra::cli::Mode::window)
+        ovra::signals::forCommandLine();
+
     switch (choice.mode)
     {
         case ovra::cli::Mode::status:
@@ -73,7 +77,7 @@ void VandrelApplication::initialise (const juce::String&)
             return quitWith (1);
 
         case ovra::cli::Mode::snapshot:
-            return quitWith (ovra::snapshot::run (choice.snapshotPath, settingsOptions()));
+            return quitWith (ovra::snapshot::run (choice.snapshotPath));
 
         case ovra::cli::Mode::window:
             if (! ovra::cli::allowsSeveralInstances (arguments))

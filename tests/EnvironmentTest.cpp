@@ -95,11 +95,12 @@ TEST_P (UnusableHome, TheDatabasesHomeFolderIsUsedInstead)
     EXPECT_EQ (status.errors, "");
     EXPECT_TRUE (status.output.contains ("OVRA ECHO       VST3 ")) << status.output;
 
-    const auto snapshot = ovra::test::run (database.applyTo (launch ({ "--snapshot", "v.png" })));
+    const auto snapshot = ovra::test::run (database.applyTo (launch ({ "--snapshot", "~/v.png" })));
     EXPECT_EQ (snapshot.exitCode, 0) << snapshot.errors;
     EXPECT_EQ (snapshot.errors, "");
-    EXPECT_TRUE (ovra::test::settingsFile (installation.home()).existsAsFile());
-    EXPECT_EQ (namesIn (work), juce::StringArray ({ "v-ovra.png", "v.png" }));
+    EXPECT_TRUE (installation.home().getChildFile ("v.png").existsAsFile());
+    EXPECT_TRUE (installation.home().getChildFile ("v-ovra.png").existsAsFile());
+    EXPECT_FALSE (installation.home().getChildFile ("SORVENT").exists()) << "the export stores nothing";
 }
 
 TEST_P (UnusableHome, WithoutAnyHomeFolderTheStatusAndTheImagesStillComeAndNoSettingsAreWritten)
@@ -236,3 +237,80 @@ TEST (WorkingFolderThatIsNotText, RefusesARelativeSnapshotPathAndWritesNothing)
     EXPECT_TRUE (home.getChildFile ("absolute.png").existsAsFile());
     EXPECT_TRUE (home.getChildFile ("absolute-ovra.png").existsAsFile());
 }
+
+// The folder that a link leads to is where the images would go, and its name is what would be printed.
+TEST (RealFolderThatIsNotText, IsRefusedWithOneLineAndNothingIsWritten)
+{
+    Installation installation;
+    const auto& home = installation.home();
+
+    // A Latin-1 "café" behind a link whose own name is text: only the system's resolving finds it.
+    auto options = ovra::test::launch (home, {});
+    options.command = { "/bin/sh", "-c",
+                        "d=$(printf 'caf\\351'); mkdir \"$d\" && ln -s \"$d\" latest || exit 99;"
+                        "\"$0\" --snapshot latest/v.png; code=$?; echo \"$code $(ls -A \"$d\" | wc -l)\"",
+                        ovra::test::applicationFile().getFullPathName() };
+
+    const auto outcome = ovra::test::run (options);
+
+    EXPECT_EQ (outcome.output, "1 0\n") << "the exit code, and what the folder holds";
+    ASSERT_EQ (linesOf (outcome.errors).size(), 1) << outcome.errors;
+    EXPECT_TRUE (outcome.errors.startsWith ("ovra-vandrel: the folder of ")) << outcome.errors;
+    EXPECT_TRUE (outcome.errors.contains ("not UTF-8 text")) << outcome.errors;
+}
+
+//==============================================================================
+namespace
+{
+    struct NoNullDeviceCase
+    {
+        const char* what;
+        const char* arguments;      // as the shell reads them, after the program
+        bool refused;
+    };
+
+    const NoNullDeviceCase noNullDeviceCases[] {
+        { "status, output closed",              "--status >&-",                 true },
+        { "snapshot, input closed",             "--snapshot v.png <&-",         true },
+        { "status, every stream open",          "--status",                     false },
+    };
+
+    void PrintTo (const NoNullDeviceCase& c, std::ostream* os)     { *os << c.what; }
+
+    class WithoutDevNull : public ::testing::TestWithParam<NoNullDeviceCase> {};
+}
+
+// An empty /dev of its own, as in a chroot or a sandbox, in a mount namespace of the test's.
+TEST_P (WithoutDevNull, AClosedStreamStopsTheProgramWithALine)
+{
+    const auto& c = GetParam();
+    Installation installation;
+
+    auto probe = ovra::test::launch (installation.home(), {});
+    probe.command = { "/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /dev" };
+
+    if (! juce::File (probe.command[0]).existsAsFile() || ovra::test::run (probe).exitCode != 0)
+        GTEST_SKIP() << "needs root and mount namespaces (unshare -m) to hide /dev";
+
+    const auto namesBefore = namesIn (installation.home());
+    auto options = probe;
+    options.command.set (4, "mount -t tmpfs none /dev && exec \"$0\" " + juce::String (c.arguments));
+    options.command.add (ovra::test::applicationFile().getFullPathName());
+
+    const auto outcome = ovra::test::run (options);
+
+    if (c.refused)
+    {
+        EXPECT_EQ (outcome.exitCode, 1);
+        EXPECT_EQ (outcome.errors, "ovra-vandrel: a standard stream was closed at start and /dev/null cannot be opened "
+                                   "in its place, so a file of the program's would take its number; it did nothing\n");
+        EXPECT_EQ (namesIn (installation.home()), namesBefore) << "nothing written";
+    }
+    else
+    {
+        expectWholeStatus (outcome);
+        EXPECT_EQ (outcome.errors, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WithoutDevNull, ::testing::ValuesIn (noNullDeviceCases), ovra::test::ByIndex());

@@ -18,7 +18,7 @@ namespace
     class SnapshotWithHostileSettings : public ::testing::TestWithParam<HostileSettings> {};
 }
 
-TEST_P (SnapshotWithHostileSettings, WritesBothImagesAndKeepsEveryOtherKey)
+TEST_P (SnapshotWithHostileSettings, WritesBothImagesAndLeavesTheSettingsAsTheyWere)
 {
     const auto& c = GetParam();
     ovra::test::Installation installation;
@@ -26,7 +26,6 @@ TEST_P (SnapshotWithHostileSettings, WritesBothImagesAndKeepsEveryOtherKey)
     c.prepare (home);
 
     const auto contentsBefore = ovra::test::sorventContents (home);
-    const auto bytesBefore = ovra::test::settingsBytes (home);
 
     const auto outcome = ovra::test::run (ovra::test::launch (home, { "--snapshot", "v.png" }));
 
@@ -38,7 +37,8 @@ TEST_P (SnapshotWithHostileSettings, WritesBothImagesAndKeepsEveryOtherKey)
     for (auto* name : { "v.png", "v-ovra.png" })
         EXPECT_EQ (juce::ImageFileFormat::loadFrom (home.getChildFile (name)).getWidth(), 1840) << name;
 
-    ovra::test::expectSettingsAfter (home, c, c.afterSnapshot, contentsBefore, bytesBefore);
+    // The export stores nothing: an unreadable file is not even kept aside, since nothing is written over it.
+    EXPECT_EQ (ovra::test::sorventContents (home), contentsBefore) << "neither read nor written";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotWithHostileSettings, ::testing::ValuesIn (ovra::test::hostileSettings()),

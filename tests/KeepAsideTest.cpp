@@ -1,5 +1,7 @@
 #include "app/KeepAside.h"
+#include "app/StoredSettings.h"
 #include "tests/support/App.h"
+#include "tests/support/Settings.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -132,27 +134,32 @@ TEST (KeepAside, AnUnreadableSettingsFileOnAFullDiskIsKeptWholeAndSurvivesTheNex
     if (! disk.isMounted())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
 
-    ovra::test::TempFolder shots;
     const auto home = disk / "home";
+    const ovra::test::UseHome useHome (home);
     const auto settings = ovra::test::settingsFile (home);
     const auto kept = settings.getSiblingFile ("OVRA VANDREL.settings.unreadable");
     ASSERT_TRUE (settings.getParentDirectory().createDirectory());
     ASSERT_TRUE (settings.replaceWithData (unreadableSettings().getData(), 20000));
 
-    auto options = ovra::test::launch (home, { "--snapshot", (shots / "v.png").getFullPathName() });
-    options.workingDirectory = shots.path();
+    // The settings as a start opens them, and a choice that it then saves.
+    auto start = []
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "OVRA VANDREL";
+        options.folderName      = "SORVENT";
+        options.filenameSuffix  = ".settings";
+        ovra::stored::open (options)->setValue ("skin", 0);
+    };
 
     // Started on a full disk: the bytes are kept all the same, and the settings cannot be saved.
     ASSERT_TRUE (disk.fill());
-    const auto onFullDisk = ovra::test::run (options);
-    EXPECT_EQ (onFullDisk.exitCode, 0) << onFullDisk.errors;
+    start();
     EXPECT_EQ (bytesOf (kept), unreadableSettings());
     EXPECT_EQ (bytesOf (settings), unreadableSettings());
 
     // With room again the next start saves over the original: its bytes are still there beside it.
     disk.makeRoom();
-    const auto withRoom = ovra::test::run (options);
-    EXPECT_EQ (withRoom.exitCode, 0) << withRoom.errors;
+    start();
     EXPECT_TRUE (settings.loadFileAsString().contains ("<PROPERTIES>")) << settings.loadFileAsString();
     EXPECT_EQ (bytesOf (kept), unreadableSettings());
 }

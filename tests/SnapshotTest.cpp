@@ -2,6 +2,7 @@
 #include "tests/support/App.h"
 #include "tests/support/Cases.h"
 #include "tests/support/Installation.h"
+#include "tests/support/OutputPipe.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,11 +12,13 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -100,16 +103,6 @@ namespace
         const auto file = ovra::test::settingsFile (home);
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         ASSERT_TRUE (file.replaceWithText (text + "</PROPERTIES>\n"));
-    }
-
-    /** The text that the settings file holds under a key, as written, or "(none)". */
-    juce::String storedValue (const juce::File& home, const char* key)
-    {
-        if (const auto xml = juce::parseXML (ovra::test::settingsFile (home)))
-            if (const auto* value = xml->getChildByAttribute ("name", key))
-                return value->getStringAttribute ("val");
-
-        return "(none)";
     }
 
     //==============================================================================
@@ -222,17 +215,16 @@ namespace
         bool settingsFile;          // false: there is no settings file yet
         const char* storedSkin;     // "skin" in the settings file beforehand; nullptr: no such key
         int installed;              // how many products, from the catalogue's start
-        const char* skinAfter;      // "skin" in the settings file afterwards
     };
 
     const SkinCase skinCases[] {
-        { "no settings file, nothing installed",    false, nullptr, 0,  "1" },
-        { "no skin stored, one product",            true,  nullptr, 1,  "1" },
-        { "OVRA stored, three products",            true,  "0",     3,  "0" },
-        { "SPACE stored, every product",            true,  "1",     31, "1" },
-        { "another integer stored",                 true,  "2",     2,  "2" },
-        { "not a number stored: its integer reading", true, "dark",  0,  "0" },
-        { "a huge number stored",                   true,  "4294967296", 1, "4294967296" },
+        { "no settings file, nothing installed",    false, nullptr, 0 },
+        { "no skin stored, one product",            true,  nullptr, 1 },
+        { "OVRA stored, three products",            true,  "0",     3 },
+        { "SPACE stored, every product",            true,  "1",     31 },
+        { "another integer stored",                 true,  "2",     2 },
+        { "not a number stored",                    true,  "dark",  0 },
+        { "a huge number stored",                   true,  "4294967296", 1 },
     };
 
     void PrintTo (const SkinCase& c, std::ostream* os)     { *os << c.what; }
@@ -240,7 +232,9 @@ namespace
     class SnapshotSkins : public ::testing::TestWithParam<SkinCase> {};
 }
 
-TEST_P (SnapshotSkins, FirstImageSpaceSecondOvraSizedToTheListAndTheSettingsKept)
+// The export stores nothing: whatever skin is stored, the settings are neither read nor written, and
+// no settings folder is made where there was none.
+TEST_P (SnapshotSkins, FirstImageSpaceSecondOvraSizedToTheListAndTheSettingsUntouched)
 {
     const auto& c = GetParam();
     Installation installation;
@@ -251,6 +245,9 @@ TEST_P (SnapshotSkins, FirstImageSpaceSecondOvraSizedToTheListAndTheSettingsKept
 
     if (c.settingsFile)
         storeSettings (home, c.storedSkin);
+
+    const auto settingsBefore = ovra::test::settingsFile (home).loadFileAsString();
+    const auto modifiedBefore = ovra::test::settingsFile (home).getLastModificationTime();
 
     const auto outcome = ovra::test::run (ovra::test::launch (home, { "--snapshot", "vandrel.png" }));
 
@@ -276,8 +273,9 @@ TEST_P (SnapshotSkins, FirstImageSpaceSecondOvraSizedToTheListAndTheSettingsKept
         expectOvraSkin (ovraImage);
     }
 
-    EXPECT_EQ (storedValue (home, "skin"), c.skinAfter);
-    EXPECT_EQ (storedValue (home, "size"), c.settingsFile ? "1.5" : "(none)");
+    EXPECT_EQ (home.getChildFile ("SORVENT").exists(), c.settingsFile);
+    EXPECT_EQ (ovra::test::settingsFile (home).loadFileAsString(), settingsBefore);
+    EXPECT_EQ (ovra::test::settingsFile (home).getLastModificationTime(), modifiedBefore) << "not even written back as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotSkins, ::testing::ValuesIn (skinCases), ovra::test::ByIndex());
@@ -291,7 +289,6 @@ namespace
         std::vector<const char*> arguments;
         std::vector<const char*> written;       // printed on standard output, in this order
         std::vector<const char*> complaints;    // one line of standard error contains each, in order
-        bool exports;                           // false: it stops before it opens the settings
         bool limitFileSize = false;             // the disk takes a few KiB of any file, no more
     };
 
@@ -299,19 +296,20 @@ namespace
     // "v-ovra.png" with a file in each, and two small files "old.png" and "old-ovra.png".
     const FailureCase failureCases[] {
         { "a missing folder",               { "--snapshot", "missing/v.png" },
-                                            {}, { "@/missing/v.png", "@/missing/v-ovra.png" }, true },
+                                            {}, { "@/missing/v.png", "@/missing/v-ovra.png" } },
         { "below a regular file",           { "--snapshot", "plain/v.png" },
-                                            {}, { "@/plain/v.png", "@/plain/v-ovra.png" }, true },
+                                            {}, { "@/plain/v.png", "@/plain/v-ovra.png" } },
         { "below /proc",                    { "--snapshot", "/proc/ovra-vandrel-test.png" },
-                                            {}, { "/proc/ovra-vandrel-test.png", "/proc/ovra-vandrel-test-ovra.png" }, true },
+                                            {}, { "/proc/ovra-vandrel-test.png", "/proc/ovra-vandrel-test-ovra.png" } },
         { "a disk that takes only part",    { "--snapshot", "old.png" },
-                                            {}, { "@/old.png", "@/old-ovra.png" }, true, true },
+                                            {}, { "@/old.png", "@/old-ovra.png" }, true },
         { "the second path is a folder",    { "--snapshot", "v.png" },
-                                            { "@/v.png" }, { "@/v-ovra.png" }, true },
-        { "an existing folder",             { "--snapshot", "folder" },             {}, { "@/folder" }, false },
-        { "a folder by its trailing slash", { "--snapshot", "absent/" },            {}, { "@/absent" }, false },
-        { "no path",                        { "--snapshot" },                       {}, { "needs a path" }, false },
-        { "an empty path",                  { "--snapshot", "" },                   {}, { "needs a path" }, false },
+                                            { "@/v.png" }, { "@/v-ovra.png" } },
+        { "an existing folder",             { "--snapshot", "folder" },             {}, { "@/folder" } },
+        { "a folder by its trailing slash", { "--snapshot", "absent/" },            {}, { "@/absent/ ends in \"/\", so it names a folder" } },
+        { "a trailing slash after a file",  { "--snapshot", "plain/" },             {}, { "@/plain/ ends in \"/\", so it names a folder" } },
+        { "no path",                        { "--snapshot" },                       {}, { "needs a path" } },
+        { "an empty path",                  { "--snapshot", "" },                   {}, { "needs a path" } },
     };
 
     void PrintTo (const FailureCase& c, std::ostream* os)  { *os << c.what; }
@@ -371,15 +369,7 @@ TEST_P (SnapshotFailures, LoseNothingLeaveNothingAndSaySo)
 
     EXPECT_EQ (contentsOf (home), expectedContents);
 
-    if (c.exports)
-    {
-        EXPECT_EQ (storedValue (home, "skin"), "0");
-        EXPECT_EQ (storedValue (home, "size"), "1.5");
-    }
-    else
-    {
-        EXPECT_EQ (ovra::test::settingsFile (home).loadFileAsString(), settingsBefore);
-    }
+    EXPECT_EQ (ovra::test::settingsFile (home).loadFileAsString(), settingsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotFailures, ::testing::ValuesIn (failureCases), ovra::test::ByIndex());
@@ -745,3 +735,310 @@ TEST (Snapshot, TalksToNoDisplayEvenWhenOneIsNamed)
     EXPECT_FALSE (called);
     EXPECT_TRUE (installation.home().getChildFile ("vandrel-ovra.png").existsAsFile());
 }
+
+//==============================================================================
+namespace
+{
+    /** The kind of thing at a path (S_IFMT of lstat), and, for a link, of what it leads to. */
+    juce::String kindAt (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        struct stat here {}, led {};
+
+        if (::lstat (path.toRawUTF8(), &here) != 0)
+            return "nothing";
+
+        const auto kind = juce::String::toHexString ((int) (here.st_mode & S_IFMT));
+
+        if (! S_ISLNK (here.st_mode))
+            return kind;
+
+        return kind + " to " + (::stat (path.toRawUTF8(), &led) == 0 ? juce::String::toHexString ((int) (led.st_mode & S_IFMT))
+                                                                     : juce::String ("nothing"));
+    }
+
+    /** A socket bound at this path, which stays when the descriptor goes. */
+    bool makeSocket (const juce::File& at)
+    {
+        const auto path = at.getFullPathName().toStdString();
+        sockaddr_un address {};
+
+        if (path.size() >= sizeof (address.sun_path))
+            return false;
+
+        address.sun_family = AF_UNIX;
+        std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+        const auto fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const auto bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        return bound;
+    }
+
+    struct NotAFileCase
+    {
+        const char* what;
+        const char* name;                                   // the image whose path it is, in the home folder
+        std::function<bool (const juce::File&)> make;       // puts it there; false when that cannot be done here
+        const char* why;                                    // a part of the complaint
+    };
+
+    bool makeDevice (const juce::File& at)
+    {
+        // The system's /dev/null, as mknod makes it: only root can.
+        return ::mknod (at.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+    }
+
+    bool makeFifo (const juce::File& at)
+    {
+        return ::mkfifo (at.getFullPathName().toRawUTF8(), 0644) == 0;
+    }
+
+    std::function<bool (const juce::File&)> linkTo (std::function<bool (const juce::File&)> make)
+    {
+        return [make] (const juce::File& at)
+        {
+            const auto target = at.getSiblingFile ("target");
+            return make (target) && ::symlink ("target", at.getFullPathName().toRawUTF8()) == 0;
+        };
+    }
+
+    const NotAFileCase notAFileCases[] {
+        { "a character device",                 "v.png",        makeDevice,             "it is a character device" },
+        { "a FIFO",                             "v.png",        makeFifo,               "it is a FIFO" },
+        { "a socket",                           "v.png",        makeSocket,             "it is a socket" },
+        { "a FIFO at the second path",          "v-ovra.png",   makeFifo,               "it is a FIFO" },
+        { "a link to a device",                 "v.png",        linkTo (makeDevice),    "it is a link to a character device" },
+        { "a link to a FIFO",                   "v-ovra.png",   linkTo (makeFifo),      "it is a link to a FIFO" },
+        { "a link to the program's standard output, as /dev/stdout is", "v.png",
+          [] (const juce::File& at) { return ::symlink ("/proc/self/fd/1", at.getFullPathName().toRawUTF8()) == 0; },
+          "it is a link to a FIFO" },
+    };
+
+    void PrintTo (const NotAFileCase& c, std::ostream* os)     { *os << c.what; }
+
+    class SnapshotOverWhatIsNotAFile : public ::testing::TestWithParam<NotAFileCase> {};
+}
+
+TEST_P (SnapshotOverWhatIsNotAFile, IsRefusedAndLeftAloneAndTheOtherImageIsWritten)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+    const auto refused = home.getChildFile (c.name);
+    const auto other = home.getChildFile (juce::String (c.name) == "v.png" ? "v-ovra.png" : "v.png");
+
+    if (! c.make (refused))
+        GTEST_SKIP() << "cannot make " << c.what << " here: " << std::strerror (errno);
+
+    const auto kindBefore = kindAt (refused);
+    const auto target = home.getChildFile ("target");
+    const auto targetBefore = kindAt (target);
+
+    const auto outcome = ovra::test::run (ovra::test::launch (home, { "--snapshot", "v.png" }));
+
+    EXPECT_EQ (outcome.exitCode, 1) << outcome.errors;
+    EXPECT_EQ (outcome.output, other.getFullPathName() + "\n");
+    EXPECT_TRUE (outcome.errors.startsWith ("ovra-vandrel: cannot write " + refused.getFullPathName() + ": " + c.why)) << outcome.errors;
+    EXPECT_EQ (outcome.errors.indexOfChar ('\n'), outcome.errors.length() - 1) << "one line: " << outcome.errors;
+
+    EXPECT_EQ (kindAt (refused), kindBefore) << "left as it was";
+    EXPECT_EQ (kindAt (target), targetBefore);
+    EXPECT_EQ (juce::ImageFileFormat::loadFrom (other).getWidth(), 1840);
+
+    juce::StringArray hidden;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (home, false, ".vandrel-*", juce::File::findFiles))
+        hidden.add (entry.getFile().getFileName());
+
+    EXPECT_TRUE (hidden.isEmpty()) << "left behind: " << hidden.joinIntoString (", ");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotOverWhatIsNotAFile, ::testing::ValuesIn (notAFileCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    struct LinkCase
+    {
+        const char* argument;       // run in home/work, where "latest" leads to "shots/2026"
+        const char* first;          // where the images are expected, under the home folder
+        const char* second;
+    };
+
+    const LinkCase linkCases[] {
+        { "latest/../report.png",           "work/shots/report.png",        "work/shots/report-ovra.png" },
+        { "latest/v.png",                   "work/shots/2026/v.png",        "work/shots/2026/v-ovra.png" },
+        { "@/work/latest/../../report.png", "work/report.png",              "work/report-ovra.png" },
+        { "latest/../../latest/./v.png",   "work/shots/2026/v.png",        "work/shots/2026/v-ovra.png" },
+    };
+
+    void PrintTo (const LinkCase& c, std::ostream* os)     { *os << c.argument; }
+
+    class SnapshotThroughALink : public ::testing::TestWithParam<LinkCase> {};
+}
+
+// The system takes "latest/.." as the folder above the one the link leads to; cleaning the text
+// ("latest/.." struck out) would name another file, one that the user did not name.
+TEST_P (SnapshotThroughALink, WritesWhereTheSystemFindsThePathAndPrintsTheRealPaths)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+    const auto work = home.getChildFile ("work");
+
+    ASSERT_TRUE (work.getChildFile ("shots/2026").createDirectory());
+    ASSERT_EQ (::symlink ("shots/2026", work.getChildFile ("latest").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (work.getChildFile ("report.png").replaceWithText ("mine"));
+    ASSERT_TRUE (home.getChildFile ("report.png").replaceWithText ("mine too"));
+
+    auto options = ovra::test::launch (home, { "--snapshot", expand (c.argument, home) });
+    options.workingDirectory = work;
+    const auto outcome = ovra::test::run (options);
+
+    const auto first = home.getChildFile (c.first), second = home.getChildFile (c.second);
+
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ (outcome.errors, "");
+    EXPECT_EQ (outcome.output, printed ({ first.getFullPathName(), second.getFullPathName() }));
+
+    for (const auto& file : { first, second })
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getHeight(), 736) << file.getFullPathName();
+
+    if (first != work.getChildFile ("report.png"))
+    {
+        EXPECT_EQ (work.getChildFile ("report.png").loadFileAsString(), "mine");
+    }
+
+    EXPECT_EQ (home.getChildFile ("report.png").loadFileAsString(), "mine too");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotThroughALink, ::testing::ValuesIn (linkCases), ovra::test::ByIndex());
+
+//==============================================================================
+// Standard output is a pipe that the test holds: the export meets it after the first image is in place,
+// when it prints that image's path.
+TEST (SnapshotOutput, AReaderThatHasGoneIsAFailedWriteAndBothImagesAreWritten)
+{
+    Installation installation;
+    const auto& home = installation.home();
+    ovra::test::OutputPipe pipe;
+    ASSERT_TRUE (pipe.isReady());
+
+    auto options = ovra::test::launch (home, { "--snapshot", "v.png" });
+    options.standardOutputPath = pipe.path();
+    ovra::test::Process process (options);
+
+    ASSERT_TRUE (pipe.waitUntilOpenedBy (process.processId(), 10000));
+    pipe.closeReader();
+    ASSERT_TRUE (process.waitForExit (20000));
+
+    EXPECT_EQ (process.endingSignal(), 0) << "ended by signal " << process.endingSignal();
+    EXPECT_EQ (process.exitCode(), 1) << process.errors();
+    EXPECT_EQ (process.errors(), "ovra-vandrel: cannot write the path of " + home.getChildFile ("v.png").getFullPathName() + " to standard output\n"
+                                 "ovra-vandrel: cannot write the path of " + home.getChildFile ("v-ovra.png").getFullPathName() + " to standard output\n");
+
+    for (auto* name : { "v.png", "v-ovra.png" })
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (home.getChildFile (name)).getWidth(), 1840) << name;
+}
+
+TEST (SnapshotOutput, SettingsThatAWindowSavesWhileTheExportRunsAreNotOverwritten)
+{
+    Installation installation;
+    const auto& home = installation.home();
+    storeSettings (home, "dark");
+
+    ovra::test::OutputPipe pipe;
+    ASSERT_TRUE (pipe.isReady() && pipe.fill());
+
+    auto options = ovra::test::launch (home, { "--snapshot", "v.png" });
+    options.standardOutputPath = pipe.path();
+    ovra::test::Process process (options);
+
+    // The first image is in place: the export has read whatever it reads by now, and waits to print.
+    ASSERT_TRUE (ovra::test::waitUntilWritingOutput (process.processId(), 20000)) << process.errors();
+    ASSERT_TRUE (home.getChildFile ("v.png").existsAsFile());
+
+    const juce::String saved ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                              "  <VALUE name=\"size\" val=\"0.75\"/>\n  <VALUE name=\"skin\" val=\"1\"/>\n</PROPERTIES>\n");
+    ASSERT_TRUE (ovra::test::settingsFile (home).replaceWithText (saved, false, false, "\n"));
+
+    pipe.drain();
+    ASSERT_TRUE (process.waitForExit (20000));
+    EXPECT_EQ (process.exitCode(), 0) << process.errors();
+
+    EXPECT_EQ (ovra::test::settingsFile (home).loadFileAsString(), saved);
+    EXPECT_TRUE (home.getChildFile ("v-ovra.png").existsAsFile());
+}
+
+//==============================================================================
+namespace
+{
+    struct CtrlCCase
+    {
+        const char* what;
+        std::vector<const char*> arguments;
+        bool ignoredAtStart;        // as a shell without job control starts a background job
+    };
+
+    const CtrlCCase ctrlCCases[] {
+        { "status",                         { "--status" },                 false },
+        { "snapshot",                       { "--snapshot", "v.png" },      false },
+        { "status, SIGINT ignored",         { "--status" },                 true },
+        { "snapshot, SIGINT ignored",       { "--snapshot", "v.png" },      true },
+    };
+
+    void PrintTo (const CtrlCCase& c, std::ostream* os)    { *os << c.what; }
+
+    class CommandLineCtrlC : public ::testing::TestWithParam<CtrlCCase> {};
+}
+
+// Sent while the mode waits to print on a full pipe, past everything the framework sets up at start.
+TEST_P (CommandLineCtrlC, EndsTheModeAsSigtermDoesUnlessIgnoredAtStart)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    const auto& home = installation.home();
+
+    ovra::test::OutputPipe pipe;
+    ASSERT_TRUE (pipe.isReady() && pipe.fill());
+
+    auto options = ovra::test::launch (home, juce::StringArray (c.arguments.data(), (int) c.arguments.size()));
+    options.standardOutputPath = pipe.path();
+
+    if (c.ignoredAtStart)
+        options.ignoredSignals = { SIGINT };
+
+    ovra::test::Process process (options);
+
+    ASSERT_TRUE (ovra::test::waitUntilWritingOutput (process.processId(), 20000)) << process.errors();
+    ASSERT_EQ (::kill (process.processId(), SIGINT), 0);
+
+    // Time for the signal to act before the pipe lets the process go on.
+    EXPECT_EQ (process.waitForExit (c.ignoredAtStart ? 200 : 10000), ! c.ignoredAtStart);
+    pipe.drain();
+    ASSERT_TRUE (process.waitForExit (20000));
+
+    if (c.ignoredAtStart)
+    {
+        EXPECT_EQ (process.endingSignal(), 0);
+        EXPECT_EQ (process.exitCode(), 0) << process.errors();
+    }
+    else
+    {
+        EXPECT_EQ (process.endingSignal(), SIGINT) << "exit code " << process.exitCode() << "; " << process.errors();
+    }
+
+    // The snapshot waited after its first image: the second comes only when it goes on.
+    if (juce::String (c.arguments[0]) == "--snapshot")
+    {
+        EXPECT_EQ (home.getChildFile ("v-ovra.png").existsAsFile(), c.ignoredAtStart);
+    }
+
+    for (const auto& entry : juce::RangedDirectoryIterator (home, false, ".vandrel-*", juce::File::findFiles))
+        ADD_FAILURE() << "left behind: " << entry.getFile().getFileName();
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, CommandLineCtrlC, ::testing::ValuesIn (ctrlCCases), ovra::test::ByIndex());

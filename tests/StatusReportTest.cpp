@@ -1,6 +1,7 @@
 #include "app/StatusReport.h"
 #include "tests/support/App.h"
 #include "tests/support/Installation.h"
+#include "tests/support/OutputPipe.h"
 
 #include "tests/support/Cases.h"
 
@@ -292,3 +293,46 @@ TEST_P (StatusWithHostileFolders, AnswersWithAll31Lines)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, StatusWithHostileFolders, ::testing::ValuesIn (folderCases), ovra::test::ByIndex());
+
+//==============================================================================
+// Standard output is a pipe that the test holds, as a shell's pipe to another program.
+TEST (StatusReport, AReaderThatHasGoneIsToldAsAFailedWrite)
+{
+    Installation installation;
+    ovra::test::OutputPipe pipe;
+    ASSERT_TRUE (pipe.isReady());
+
+    auto options = ovra::test::launch (installation.home(), { "--status" });
+    options.standardOutputPath = pipe.path();
+    ovra::test::Process process (options);
+
+    ASSERT_TRUE (pipe.waitUntilOpenedBy (process.processId(), 10000));
+    pipe.closeReader();
+    ASSERT_TRUE (process.waitForExit (20000));
+
+    EXPECT_EQ (process.endingSignal(), 0) << "ended by signal " << process.endingSignal();
+    EXPECT_EQ (process.exitCode(), 1);
+    EXPECT_EQ (process.errors(), "ovra-vandrel: cannot write the status report to standard output\n");
+}
+
+// As `--status | head -1`: the reader takes what the first read gives and goes. The report comes in one
+// write, so that read holds all of it and nothing is written after the reader has gone.
+TEST (StatusReport, AReaderThatStopsAfterTheFirstReadHasHadTheWholeReport)
+{
+    Installation installation;
+    ovra::test::OutputPipe pipe;
+    ASSERT_TRUE (pipe.isReady());
+
+    auto options = ovra::test::launch (installation.home(), { "--status" });
+    options.standardOutputPath = pipe.path();
+    ovra::test::Process process (options);
+
+    const auto firstRead = pipe.readOnce (20000);
+    pipe.closeReader();
+    ASSERT_TRUE (process.waitForExit (20000));
+
+    EXPECT_EQ (process.endingSignal(), 0) << "ended by signal " << process.endingSignal();
+    EXPECT_EQ (process.exitCode(), 0) << process.errors();
+    EXPECT_EQ (process.errors(), "");
+    EXPECT_EQ (juce::StringArray::fromLines (firstRead.trimEnd()).size(), 31) << firstRead;
+}

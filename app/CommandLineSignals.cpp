@@ -1,0 +1,27 @@
+#include "app/CommandLineSignals.h"
+
+#include "app/EndingSignals.h"
+
+#include <csignal>
+
+namespace ovra::signals
+{
+
+namespace
+{
+    void handle (int signalNumber, void (*handler) (int))
+    {
+        struct sigaction action {};
+        action.sa_handler = handler;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (signalNumber, &action, nullptr);
+    }
+}
+
+void forCommandLine()
+{
+    handle (SIGPIPE, SIG_IGN);
+    handle (SIGINT, ignoredAtStart (SIGINT) ? SIG_IGN : SIG_DFL);
+}
+
+} // namespace ovra::signals
