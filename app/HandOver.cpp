@@ -324,8 +324,8 @@ private:
 };
 
 //==============================================================================
-Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine, const juce::File& temporaryRoot)
-    : Listener (std::make_shared<const PrivateFolder> (true, temporaryRoot), std::move (onCommandLine))
+Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine, const Roots& roots)
+    : Listener (std::make_shared<const PrivateFolder> (true, roots), std::move (onCommandLine))
 {
 }
 
@@ -401,13 +401,26 @@ bool Listener::isListening() const
 }
 
 //==============================================================================
-InstanceLock::InstanceLock (const juce::File& temporaryRoot)
-    : privateFolder (std::make_shared<const PrivateFolder> (true, temporaryRoot))
+InstanceLock::InstanceLock (const Roots& roots)
+    : privateFolder (std::make_shared<const PrivateFolder> (true, roots))
 {
-    fd = privateFolder->openFile (lockName, O_RDWR | O_CREAT, 0600);
+    if (! privateFolder->isOpen())
+        return;
+
+    // A lock file made here gets 0600 whatever the umask: one that the umask left read-only would be
+    // taken this once and could not be opened for writing, and so locked, by the user's next launch.
+    fd = privateFolder->openFile (lockName, O_RDWR | O_CREAT | O_EXCL, 0600);
+
+    if (fd >= 0)
+        ::fchmod (fd, 0600);
+    else if (errno == EEXIST)
+        fd = privateFolder->openFile (lockName, O_RDWR);
 
     if (fd < 0)
+    {
+        lockFileError = errno;
         return;
+    }
 
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -425,7 +438,11 @@ InstanceLock::InstanceLock (const juce::File& temporaryRoot)
             break;
     }
 
-    current = (errno == EAGAIN || errno == EACCES) ? State::heldElsewhere : State::unavailable;
+    if (errno == EAGAIN || errno == EACCES)
+        current = State::heldElsewhere;
+    else
+        lockFileError = errno;
+
     ::close (fd);
     fd = -1;
 }
@@ -436,8 +453,21 @@ InstanceLock::~InstanceLock()
         ::close (fd);
 }
 
+juce::String InstanceLock::whyUnavailable() const
+{
+    if (current != State::unavailable)
+        return {};
+
+    if (lockFileError == 0)
+        return "no lock can be had in " + privateFolder->location().getFullPathName()
+             + " (it must be a folder of this user's, closed to others)";
+
+    return "the lock file " + privateFolder->location().getChildFile (lockName).getFullPathName()
+         + " cannot be made or locked: " + juce::String (std::strerror (lockFileError));
+}
+
 //==============================================================================
-bool send (const juce::String& commandLine, const juce::File& temporaryRoot)
+bool send (const juce::String& commandLine, const Roots& roots)
 {
     const auto deadline = Clock::now() + sendDeadline;
     const auto message = prefix + commandLine + "\n";
@@ -447,7 +477,7 @@ bool send (const juce::String& commandLine, const juce::File& temporaryRoot)
     if (size > maxMessageBytes)
         return false;
 
-    const PrivateFolder folder (false, temporaryRoot);
+    const PrivateFolder folder (false, roots);
     sockaddr_un address;
 
     if (! folder.isOpen() || ! makeAddress (folder.pathTo (socketName), address))
@@ -491,9 +521,9 @@ bool send (const juce::String& commandLine, const juce::File& temporaryRoot)
     return true;
 }
 
-juce::File socketFile (const juce::File& temporaryRoot)
+juce::File socketFile (const Roots& roots)
 {
-    return PrivateFolder::locate (temporaryRoot).getChildFile (socketName);
+    return PrivateFolder::locate (roots).getChildFile (socketName);
 }
 
 } // namespace ovra::handover

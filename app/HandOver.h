@@ -15,7 +15,8 @@
     socket that only the same user can reach.
 
     Where: the socket `handover` in the user's private folder (see PrivateFolder: `ovra-vandrel` in
-    $XDG_RUNTIME_DIR when that is the user's own, closed to others, else `/tmp/ovra-vandrel-<euid>`).
+    $XDG_RUNTIME_DIR or else /run/user/<euid> when that is the user's own, closed to others, else
+    `/tmp/ovra-vandrel-<euid>`).
     The folder is used only when it is a real folder owned by the user with no permissions for group
     or others; anything else there is left as it is and the channel stays shut. The socket is bound
     and reached through the folder's descriptor, never through the folder's path.
@@ -26,8 +27,8 @@
     hold line feeds. Anything else (another beginning, a NUL byte, text that is not UTF-8, more than
     the bound, or a sender that has not finished within a second) is dropped unread.
 
-    `temporaryRoot` below stands for /tmp, where the private folder goes when the runtime folder is
-    unfit: the application passes the real one, tests folders of their own.
+    `roots` below stand for /run/user and /tmp, where the private folder goes when XDG_RUNTIME_DIR
+    gives no fit runtime folder: the application passes the real ones, tests folders of their own.
 */
 namespace ovra::handover
 {
@@ -58,7 +59,7 @@ public:
 
     /** Listens in the user's private folder, which it opens, making it when it is missing. */
     explicit Listener (std::function<void (const juce::String& commandLine)> onCommandLine,
-                       const juce::File& temporaryRoot = systemTemporaryFolder());
+                       const Roots& roots = {});
 
     /** Stops the thread, which it wakes at once, and removes the socket file if it is still the one
         this Listener made.
@@ -97,16 +98,22 @@ public:
     {
         held,           // this object holds it: this launch is the user's instance
         heldElsewhere,  // another instance of this user holds it
-        unavailable     // the folder is unfit or a system call failed: no lock can be had
+        unavailable     // the folder is unfit or the lock file cannot be made or locked: no lock can be had
     };
 
     /** Takes the lock when it is free, making the folder when it is missing; never waits. */
-    explicit InstanceLock (const juce::File& temporaryRoot = systemTemporaryFolder());
+    explicit InstanceLock (const Roots& roots = {});
 
     /** Lets the lock go. */
     ~InstanceLock();
 
     State state() const     { return current; }
+
+    /** Why no lock can be had, for a message that goes on "single instance is off: ": the folder that is
+        unfit, or the lock file that cannot be made or locked and the system's reason. Empty unless the
+        state is unavailable.
+    */
+    juce::String whyUnavailable() const;
 
     /** The private folder, open, when the lock is held: the Listener of this instance listens in it.
         Null otherwise.
@@ -117,6 +124,7 @@ private:
     std::shared_ptr<const PrivateFolder> privateFolder;
     int fd = -1;
     State current = State::unavailable;
+    int lockFileError = 0;     // errno of the lock file's failure; 0 when the folder itself is unfit
 
     JUCE_DECLARE_NON_COPYABLE (InstanceLock)
 };
@@ -127,11 +135,11 @@ private:
     the folder is missing or unfit, the message would exceed the bound, or the listener did not take it
     in time. Makes nothing.
 */
-bool send (const juce::String& commandLine, const juce::File& temporaryRoot = systemTemporaryFolder());
+bool send (const juce::String& commandLine, const Roots& roots = {});
 
 /** The socket's place for this user and the current environment, whether or not anyone listens: to
     name it, never to reach it.
 */
-juce::File socketFile (const juce::File& temporaryRoot = systemTemporaryFolder());
+juce::File socketFile (const Roots& roots = {});
 
 } // namespace ovra::handover

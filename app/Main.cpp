@@ -35,6 +35,7 @@ extern "C" int main (int argc, char* argv[])
     }
 
     ovra::home::settle();
+    ovra::handover::settleRuntimeVariable();
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);

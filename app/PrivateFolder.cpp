@@ -32,7 +32,7 @@ namespace
     };
 
     /** The folder that XDG_RUNTIME_DIR names, open, when it is fit to hold ours; else nothing. */
-    OpenFolder runtimeFolder()
+    OpenFolder runtimeFolderFromEnvironment()
     {
         const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
 
@@ -48,9 +48,47 @@ namespace
         return { std::move (folder), juce::File (juce::CharPointer_UTF8 (runtime)) };
     }
 
+    /** The system's runtime folder of the effective user, open, when it is there and fit; else nothing.
+        A link in its place is refused: the system makes a folder there, never a link.
+    */
+    OpenFolder userRuntimeFolder (const juce::File& userRuntimeFolders)
+    {
+        const Descriptor all { ::open (userRuntimeFolders.getFullPathName().toRawUTF8(), folderFlags) };
+        const auto name = juce::String ((unsigned int) ::geteuid());
+
+        if (! all.isValid())
+            return {};
+
+        Descriptor folder { ::openat (all.get(), name.toRawUTF8(), folderFlags | O_NOFOLLOW) };
+
+        if (! isFitFolder (folder))
+            return {};
+
+        return { std::move (folder), userRuntimeFolders.getChildFile (name) };
+    }
+
     juce::String fallbackName()
     {
         return juce::String (folderName) + "-" + juce::String ((unsigned int) ::geteuid());
+    }
+
+    /** The folder that the private folder goes in, open, and the private folder's name in it. */
+    struct Place
+    {
+        OpenFolder parent;
+        juce::String name;
+    };
+
+    Place placeFor (const Roots& roots)
+    {
+        if (auto runtime = runtimeFolderFromEnvironment(); runtime.descriptor.isValid())
+            return { std::move (runtime), folderName };
+
+        if (auto runtime = userRuntimeFolder (roots.userRuntimeFolders); runtime.descriptor.isValid())
+            return { std::move (runtime), folderName };
+
+        return { { Descriptor { ::open (roots.temporaryFolder.getFullPathName().toRawUTF8(), folderFlags) }, roots.temporaryFolder },
+                 fallbackName() };
     }
 }
 
@@ -60,32 +98,39 @@ juce::File systemTemporaryFolder()
     return juce::File ("/tmp");
 }
 
+juce::File systemUserRuntimeFolders()
+{
+    return juce::File ("/run/user");
+}
+
 bool isPrivateFolder (mode_t mode, uid_t owner, uid_t user)
 {
     return S_ISDIR (mode) && owner == user && (mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
+void settleRuntimeVariable()
+{
+    if (std::getenv ("XDG_RUNTIME_DIR") != nullptr && ! runtimeFolderFromEnvironment().descriptor.isValid())
+        ::unsetenv ("XDG_RUNTIME_DIR");
+}
+
 //==============================================================================
-PrivateFolder::PrivateFolder (bool createIfMissing, const juce::File& temporaryRoot)
+PrivateFolder::PrivateFolder (bool createIfMissing, const Roots& roots)
 {
     // The parent is held open from here on, so that the folder is made and opened in the one that was
     // judged, whatever happens at its path meanwhile.
-    auto parent = runtimeFolder();
-    juce::String name = folderName;
-
-    if (! parent.descriptor.isValid())
-    {
-        name = fallbackName();
-        parent = { Descriptor { ::open (temporaryRoot.getFullPathName().toRawUTF8(), folderFlags) }, temporaryRoot };
-    }
-
+    const auto [parent, name] = placeFor (roots);
     place = parent.path.getChildFile (name);
 
     if (! parent.descriptor.isValid())
         return;
 
-    if (createIfMissing)
-        ::mkdirat (parent.descriptor.get(), name.toRawUTF8(), 0700);    // fails harmlessly when something is there
+    // mkdirat() fails harmlessly when something is there, which is then left as it is. A folder made
+    // here gets the owner's permissions back from the umask (0222 would leave it 0500, fit to look at
+    // but unable to hold the lock): the parent is closed to others, or sticky as /tmp is, so nobody
+    // else can have put anything at the name in between.
+    if (createIfMissing && ::mkdirat (parent.descriptor.get(), name.toRawUTF8(), 0700) == 0)
+        ::fchmodat (parent.descriptor.get(), name.toRawUTF8(), 0700, 0);
 
     // O_NOFOLLOW: a link in the folder's place is refused, not followed.
     Descriptor opened { ::openat (parent.descriptor.get(), name.toRawUTF8(), folderFlags | O_NOFOLLOW) };
@@ -94,12 +139,10 @@ PrivateFolder::PrivateFolder (bool createIfMissing, const juce::File& temporaryR
         folder = std::move (opened);
 }
 
-juce::File PrivateFolder::locate (const juce::File& temporaryRoot)
+juce::File PrivateFolder::locate (const Roots& roots)
 {
-    if (const auto runtime = runtimeFolder(); runtime.descriptor.isValid())
-        return runtime.path.getChildFile (folderName);
-
-    return temporaryRoot.getChildFile (fallbackName());
+    const auto [parent, name] = placeFor (roots);
+    return parent.path.getChildFile (name);
 }
 
 int PrivateFolder::openFile (const char* name, int flags, mode_t mode) const

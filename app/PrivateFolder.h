@@ -6,44 +6,66 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <utility>
 
 namespace ovra::handover
 {
 
-/** The folder that the fallback is made in: /tmp itself, deliberately not the framework's temporary
-    folder, which follows TMPDIR. Every launch of the user must find the same place, whatever its
-    environment says.
+/** The folder that the last fallback is made in: /tmp itself, deliberately not the framework's
+    temporary folder, which follows TMPDIR. Every launch of the user must find the same place, whatever
+    its environment says.
 */
 juce::File systemTemporaryFolder();
+
+/** The folder that holds each user's runtime folder, named by the uid, as the system makes it at login. */
+juce::File systemUserRuntimeFolders();
+
+/** The two system folders that the private folder is looked for in when XDG_RUNTIME_DIR gives no fit
+    one, in this order. The application uses the system's (the default); tests pass folders of their
+    own, so that nothing they do reaches the real ones.
+*/
+struct Roots
+{
+    Roots() = default;
+    Roots (juce::File userRuntimeFoldersToUse, juce::File temporaryFolderToUse)
+        : userRuntimeFolders (std::move (userRuntimeFoldersToUse)), temporaryFolder (std::move (temporaryFolderToUse)) {}
+
+    juce::File userRuntimeFolders = systemUserRuntimeFolders();
+    juce::File temporaryFolder = systemTemporaryFolder();
+};
 
 /** The user's private folder, which holds the single-instance lock and the hand-over socket, opened
     once and used only through its descriptor.
 
-    Where: `ovra-vandrel` in $XDG_RUNTIME_DIR when that is an absolute path (in UTF-8) to a folder that
-    belongs to the effective user and is closed to group and others; else `ovra-vandrel-<euid>` in
-    /tmp. The runtime folder is judged by what its path leads to, links on the way included, and it is that very
-    folder, held by a descriptor, that the private folder is then looked for in. A privileged process
-    started with another user's environment (plain `su`, `sudo -E`) therefore never works in that
-    user's runtime folder, which that user could rearrange under it.
+    Where, the first that applies:
+    - `ovra-vandrel` in $XDG_RUNTIME_DIR when that is an absolute path (in UTF-8) to a folder that
+      belongs to the effective user and is closed to group and others. It is judged by what its path
+      leads to, links on the way included, and it is that very folder, held by a descriptor, that the
+      private folder is then looked for in;
+    - `ovra-vandrel` in /run/user/<euid> when that is a folder (not a link) of the effective user's,
+      closed to group and others, judged the same way. It is never made: it is the system's. So a launch
+      whose environment lacks the variable (a launcher, cron, `env -i`) meets the same lock as the
+      session's other launches;
+    - else `ovra-vandrel-<euid>` in /tmp.
+    A privileged process started with another user's environment (plain `su`, `sudo -E`) therefore never
+    works in that user's runtime folder, which that user could rearrange under it.
 
-    How: the folder is made (0700) when asked and missing, then opened without following a link in its
-    place, and kept only when what was opened is a folder of the effective user's with no permissions
-    for group or others (isPrivateFolder). A folder that is there already is never changed, whoever
-    made it. From then on every file operation in it goes through the descriptor: a link or another
-    folder put at its path later cannot lead them elsewhere.
+    How: the folder is made when asked and missing, 0700 whatever the umask, then opened without
+    following a link in its place, and kept only when what was opened is a folder of the effective
+    user's with no permissions for group or others (isPrivateFolder). A folder that is there already is
+    never changed, whoever made it. From then on every file operation in it goes through the
+    descriptor: a link or another folder put at its path later cannot lead them elsewhere.
 */
 class PrivateFolder
 {
 public:
-    /** Opens the user's folder, making it first when `createIfMissing` and it is missing.
-        `temporaryRoot` stands for /tmp: the application passes the real one, tests folders of their own.
-    */
-    explicit PrivateFolder (bool createIfMissing, const juce::File& temporaryRoot = systemTemporaryFolder());
+    /** Opens the user's folder, making it first when `createIfMissing` and it is missing. */
+    explicit PrivateFolder (bool createIfMissing, const Roots& roots = {});
 
     /** Where the folder is looked for in the current environment, whether or not it is there or fit;
         makes nothing.
     */
-    static juce::File locate (const juce::File& temporaryRoot = systemTemporaryFolder());
+    static juce::File locate (const Roots& roots = {});
 
     /** False when no fit folder could be opened: then every operation below fails. */
     bool isOpen() const                 { return folder.isValid(); }
@@ -79,5 +101,16 @@ private:
     holds it: a real folder, not a link, owned by `user`, with no permission bits for group or others.
 */
 bool isPrivateFolder (mode_t mode, uid_t owner, uid_t user);
+
+/** Takes XDG_RUNTIME_DIR out of the environment when it names no folder fit to hold the private folder
+    (by the checks above), and leaves a fit one as it is.
+
+    The framework starts programs of its own (gsettings, for the theme and the scale), which inherit
+    the environment and write in the runtime folder it names: root started with another user's
+    environment (plain `su`) would leave a root-owned `dconf/user` there, which breaks that user's own
+    desktop settings. Call it once, in main, before the framework starts: changing the environment is
+    safe only while no other thread reads it.
+*/
+void settleRuntimeVariable();
 
 } // namespace ovra::handover

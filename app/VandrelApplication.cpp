@@ -94,9 +94,7 @@ void VandrelApplication::initialise (const juce::String&)
 
                     if (instanceLock->state() == State::unavailable)
                     {
-                        complain ("single instance is off: no lock can be had in "
-                                  + ovra::handover::PrivateFolder::locate().getFullPathName()
-                                  + " (it must be a folder of this user's, closed to others)");
+                        complain ("single instance is off: " + instanceLock->whyUnavailable());
                         break;
                     }
 

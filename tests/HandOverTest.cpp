@@ -182,6 +182,39 @@ namespace
         ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), mode), 0);   // past the umask
     }
 
+    /** Stand-ins for the system's /run/user and /tmp, in a folder of the test's own, so that nothing a
+        test does reaches the real ones. The user's runtime folder in the first is missing until a test
+        makes it.
+    */
+    struct SystemStandIns
+    {
+        SystemStandIns()
+        {
+            makeFolder (userRuntimeFolders, 0755);
+            makeFolder (temporaryFolder, 01777);
+        }
+
+        ovra::handover::Roots roots() const     { return { userRuntimeFolders, temporaryFolder }; }
+
+        /** The system's runtime folder of the effective user: /run/user/<euid>. */
+        juce::File userRuntimeFolder() const    { return userRuntimeFolders.getChildFile (juce::String ((unsigned int) ::geteuid())); }
+
+        const ovra::test::TempFolder folder;
+        const juce::File userRuntimeFolders = folder / "run-user", temporaryFolder = folder / "tmp";
+    };
+
+    /** The names in a folder, sorted; empty for a folder that is missing. */
+    juce::StringArray namesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            names.add (entry.getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
     int numberOfThreads()
     {
         return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
@@ -214,11 +247,11 @@ namespace
             bool onMessageThread;
         };
 
-        /** A listener in the private folder that it opens itself, with this stand-in for /tmp. */
-        std::unique_ptr<Listener> listen (const juce::File& temporaryRoot = ovra::handover::systemTemporaryFolder())
+        /** A listener in the private folder that it opens itself, with these stand-ins for /run/user and /tmp. */
+        std::unique_ptr<Listener> listen (const ovra::handover::Roots& roots = {})
         {
             return std::make_unique<Listener> ([this] (const juce::String& commandLine) { record (commandLine); },
-                                               temporaryRoot);
+                                               roots);
         }
 
         /** A listener in a private folder opened before. */
@@ -319,47 +352,59 @@ TEST (HandOverFolder, IsFitOnlyWhenARealFolderOfTheUserClosedToOthers)
     }
 }
 
-TEST (HandOverPlace, IsInTheRuntimeFolderWhenThatIsTheUsersOwnClosedToOthersElseInTmp)
+TEST (HandOverPlace, IsInTheRuntimeFolderWhenThatIsTheUsersOwnClosedToOthersElseInTheSystemsElseInTmp)
 {
     const ovra::test::TempFolder folders;
-    const auto own = folders / "own", open = folders / "open", tmp = folders / "tmp";
+    const auto own = folders / "own", open = folders / "open";
     makeFolder (own, 0700);
     makeFolder (open, 0750);
     ASSERT_TRUE (own.createSymbolicLink (folders / "link", false));
 
-    const auto fallback = tmp.getChildFile ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover").getFullPathName();
+    const SystemStandIns system;
     const auto path = [] (const juce::File& folder, const char* end = "") { return (folder.getFullPathName() + end).toStdString(); };
+    const auto inTmp = system.temporaryFolder.getChildFile ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover").getFullPathName();
+    const auto inSystemRuntime = system.userRuntimeFolder().getChildFile ("ovra-vandrel/handover").getFullPathName();
 
     struct Case
     {
         const char* what;
         std::optional<std::string> runtime;
-        juce::String socket;
+        std::optional<juce::String> socket;     // nothing: where the variable gives no fit folder
     };
 
     const Case cases[] {
         { "the user's own folder",                      path (own),                 own.getChildFile ("ovra-vandrel/handover").getFullPathName() },
         { "the same with a slash at the end",           path (own, "/"),            own.getChildFile ("ovra-vandrel/handover").getFullPathName() },
         { "a link to it: the folder reached counts",    path (folders / "link"),    (folders / "link/ovra-vandrel/handover").getFullPathName() },
-        { "unset",                                      std::nullopt,               fallback },
-        { "empty",                                      "",                         fallback },
-        { "a relative path",                            "run/user/7",               fallback },
-        { "a folder that is missing",                   path (folders / "missing"), fallback },
-        { "a folder open to the group",                 path (open),                fallback },
+        { "unset",                                      std::nullopt,               std::nullopt },
+        { "empty",                                      "",                         std::nullopt },
+        { "a relative path",                            "run/user/7",               std::nullopt },
+        { "a folder that is missing",                   path (folders / "missing"), std::nullopt },
+        { "a folder open to the group",                 path (open),                std::nullopt },
     };
 
-    for (const auto& c : cases)
+    // Without a fit runtime folder in the variable: the system's runtime folder of the user's when it
+    // is there, else /tmp.
+    for (const auto systemRuntimeIsThere : { false, true })
     {
-        SCOPED_TRACE (c.what);
-        ScopedEnvironment runtime ("XDG_RUNTIME_DIR", c.runtime.has_value() ? c.runtime->c_str() : nullptr);
-        EXPECT_EQ (ovra::handover::socketFile (tmp).getFullPathName(), c.socket);
+        if (systemRuntimeIsThere)
+            makeFolder (system.userRuntimeFolder(), 0700);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (systemRuntimeIsThere ? ", /run/user/<euid> there" : ", /run/user/<euid> missing"));
+            ScopedEnvironment runtime ("XDG_RUNTIME_DIR", c.runtime.has_value() ? c.runtime->c_str() : nullptr);
+            EXPECT_EQ (ovra::handover::socketFile (system.roots()).getFullPathName(),
+                       c.socket.value_or (systemRuntimeIsThere ? inSystemRuntime : inTmp));
+        }
     }
 
+    EXPECT_EQ (namesIn (system.userRuntimeFolder()), juce::StringArray()) << "looking makes nothing";
+    EXPECT_EQ (namesIn (system.temporaryFolder), juce::StringArray()) << "looking makes nothing";
+
     // The application's own stand-in for /tmp is /tmp itself, whatever TMPDIR says.
-    ScopedEnvironment unset ("XDG_RUNTIME_DIR", nullptr);
     ScopedEnvironment temporary ("TMPDIR", path (folders.path()).c_str());
-    EXPECT_EQ (ovra::handover::socketFile().getFullPathName(), "/tmp/ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()) + "/handover");
-    EXPECT_FALSE (tmp.exists()) << "looking makes nothing";
+    EXPECT_EQ (ovra::handover::Roots().temporaryFolder, juce::File ("/tmp"));
 }
 
 //==============================================================================
@@ -742,18 +787,6 @@ namespace
         return info.has_value() && S_ISSOCK (info->st_mode);
     }
 
-    /** The names in a folder, sorted; empty for a folder that is missing. */
-    juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-            names.add (entry.getFileName());
-
-        names.sort (false);
-        return names;
-    }
-
     void giveToAnotherUser (const juce::File& file)
     {
         EXPECT_EQ (::lchown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
@@ -811,18 +844,18 @@ TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIsAndNothingIsMadeThroughIt)
     if (c.needsRoot && ! isRoot())
         GTEST_SKIP() << "only root can give a folder to another user";
 
-    const ovra::test::TempFolder tmp;
+    const SystemStandIns system;
     const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", where == Place::runtime ? runtime.path().getFullPathName().toRawUTF8() : nullptr);
-    const auto folder = PrivateFolder::locate (tmp.path());
-    ASSERT_EQ (folder.getParentDirectory(), where == Place::runtime ? runtime.path() : tmp.path());
+    const auto folder = PrivateFolder::locate (system.roots());
+    ASSERT_EQ (folder.getParentDirectory(), where == Place::runtime ? runtime.path() : system.temporaryFolder);
 
     c.spoil (folder);
     const auto before = statusOf (folder);
-    const auto socketPlace = ovra::handover::socketFile (tmp.path());
+    const auto socketPlace = ovra::handover::socketFile (system.roots());
 
-    const auto listener = listen (tmp.path());
+    const auto listener = listen (system.roots());
     EXPECT_FALSE (listener->isListening());
-    EXPECT_EQ (InstanceLock (tmp.path()).state(), LockState::unavailable);
+    EXPECT_EQ (InstanceLock (system.roots()).state(), LockState::unavailable);
 
     // Looked at through the path, links followed: nothing was made where it leads.
     EXPECT_FALSE (socketPlace.exists());
@@ -841,7 +874,7 @@ TEST_P (HandOverUnfitFolder, IsRefusedAndLeftAsItIsAndNothingIsMadeThroughIt)
 
     // Even with somebody listening there, send() must not hand anything over through such a folder.
     const BoundSocket impostor (socketPlace, 5);
-    EXPECT_FALSE (ovra::handover::send ("secret", tmp.path()));
+    EXPECT_FALSE (ovra::handover::send ("secret", system.roots()));
     EXPECT_FALSE (impostor.hasWaitingConnection());
 }
 
@@ -905,23 +938,24 @@ TEST_P (HandOverUnfitRuntime, IsPassedOverForTheFolderInTmpAndLeftAsItIs)
     if (GetParam().needsRoot && ! isRoot())
         GTEST_SKIP() << "only root can give a folder to another user";
 
-    const ovra::test::TempFolder folders, tmp;
+    const ovra::test::TempFolder folders;
+    const SystemStandIns system;
     const auto [value, unfit] = GetParam().prepare (folders.path());
     const ScopedEnvironment runtimeOverride ("XDG_RUNTIME_DIR", value.toRawUTF8());
     const auto before = statusOf (unfit);
 
-    const auto fallback = tmp / ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()));
-    EXPECT_EQ (ovra::handover::socketFile (tmp.path()), fallback.getChildFile ("handover"));
+    const auto fallback = system.temporaryFolder.getChildFile ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()));
+    EXPECT_EQ (ovra::handover::socketFile (system.roots()), fallback.getChildFile ("handover"));
 
     // The lock, the listener and a launch's hand-over all meet in /tmp's folder.
-    const InstanceLock lock (tmp.path());
+    const InstanceLock lock (system.roots());
     EXPECT_EQ (lock.state(), LockState::held);
     EXPECT_TRUE (fallback.getChildFile ("instance").existsAsFile());
 
-    auto listener = listen (tmp.path());
+    auto listener = listen (system.roots());
     ASSERT_TRUE (listener->isListening());
     EXPECT_TRUE (isSocket (fallback.getChildFile ("handover")));
-    EXPECT_TRUE (ovra::handover::send ("from tmp", tmp.path()));
+    EXPECT_TRUE (ovra::handover::send ("from tmp", system.roots()));
     EXPECT_TRUE (waitForDeliveries (1));
     listener.reset();
 
@@ -942,6 +976,171 @@ TEST_P (HandOverUnfitRuntime, IsPassedOverForTheFolderInTmpAndLeftAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitRuntime, ::testing::ValuesIn (unfitRuntimes), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    /** Something at the system's runtime folder of the user (/run/user/<euid>) that must not be used. */
+    using SpoilSystemRuntime = std::function<void (const juce::File& folder)>;
+
+    const Case<std::pair<bool, SpoilSystemRuntime>> unfitSystemRuntimes[] {
+        { "missing",                    { false, [] (const juce::File&) {} } },
+        { "open to others",             { false, [] (const juce::File& folder) { makeFolder (folder, 0755); } } },
+        { "open to the group",          { false, [] (const juce::File& folder) { makeFolder (folder, 0750); } } },
+        { "others may pass through",    { false, [] (const juce::File& folder) { makeFolder (folder, 0701); } } },
+        { "a file",                     { false, [] (const juce::File& folder) { folder.replaceWithText ("not a folder"); } } },
+        { "a link to a private folder", { false, [] (const juce::File& folder)
+          {
+              makeFolder (folder.getSiblingFile ("elsewhere"), 0700);
+              folder.getSiblingFile ("elsewhere").createSymbolicLink (folder, false);
+          } } },
+        { "another user's folder",      { true, [] (const juce::File& folder)
+          {
+              makeFolder (folder, 0700);
+              giveToAnotherUser (folder);
+          } } },
+    };
+
+    class HandOverUnfitSystemRuntime : public ::testing::TestWithParam<Case<std::pair<bool, SpoilSystemRuntime>>> {};
+}
+
+TEST_P (HandOverUnfitSystemRuntime, IsPassedOverForTheFolderInTmpAndNothingIsMadeInIt)
+{
+    const auto& [needsRoot, spoil] = GetParam().value;
+
+    if (needsRoot && ! isRoot())
+        GTEST_SKIP() << "only root can give a folder to another user";
+
+    const SystemStandIns system;
+    const ScopedEnvironment unset ("XDG_RUNTIME_DIR", nullptr);
+    spoil (system.userRuntimeFolder());
+
+    const auto namesBefore = namesIn (system.userRuntimeFolders);
+    const auto before = statusOf (system.userRuntimeFolder());
+    const auto fallback = system.temporaryFolder.getChildFile ("ovra-vandrel-" + juce::String ((unsigned int) ::geteuid()));
+
+    const InstanceLock lock (system.roots());
+    EXPECT_EQ (lock.state(), LockState::held);
+    EXPECT_TRUE (fallback.getChildFile ("instance").existsAsFile());
+
+    EXPECT_EQ (namesIn (system.userRuntimeFolders), namesBefore) << "nothing made in /run/user";
+    EXPECT_EQ (namesIn (system.userRuntimeFolder()), juce::StringArray()) << "nothing made in what is there, or where it leads";
+
+    if (const auto after = statusOf (system.userRuntimeFolder()); before.has_value() && after.has_value())
+    {
+        EXPECT_EQ (after->st_mode, before->st_mode);
+        EXPECT_EQ (after->st_uid, before->st_uid);
+    }
+    else
+    {
+        EXPECT_EQ (after.has_value(), before.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnfitSystemRuntime, ::testing::ValuesIn (unfitSystemRuntimes), ovra::test::ByIndex());
+
+TEST_F (HandOver, ALaunchWithoutTheRuntimeVariableMeetsTheLockAndTheListenerInTheSystemsRuntimeFolder)
+{
+    const SystemStandIns system;
+    makeFolder (system.userRuntimeFolder(), 0700);
+
+    // The session's instance, started with the variable set as a login sets it.
+    std::unique_ptr<InstanceLock> lock;
+    {
+        const ScopedEnvironment session ("XDG_RUNTIME_DIR", system.userRuntimeFolder().getFullPathName().toRawUTF8());
+        lock = std::make_unique<InstanceLock> (system.roots());
+    }
+
+    ASSERT_EQ (lock->state(), LockState::held);
+    const auto listener = listenIn (lock->folder());
+    ASSERT_TRUE (listener->isListening());
+
+    // A launch from a place that lacks it: a launcher, cron, `env -i`.
+    const ScopedEnvironment unset ("XDG_RUNTIME_DIR", nullptr);
+    EXPECT_EQ (InstanceLock (system.roots()).state(), LockState::heldElsewhere);
+    EXPECT_TRUE (ovra::handover::send ("without the variable", system.roots()));
+    EXPECT_TRUE (waitForDeliveries (1));
+    ASSERT_EQ (delivered.size(), 1u);
+    EXPECT_EQ (delivered[0].commandLine, "without the variable");
+
+    EXPECT_EQ (namesIn (system.temporaryFolder), juce::StringArray()) << "nothing made in /tmp";
+}
+
+//==============================================================================
+namespace
+{
+    /** What XDG_RUNTIME_DIR holds at start, and whether it is kept. */
+    struct RuntimeVariableCase
+    {
+        const char* what;
+        bool needsRoot;
+        std::function<std::optional<std::string> (const ovra::test::TempFolder& folders)> prepare;  // nothing: unset
+        bool kept;
+    };
+
+    std::optional<std::string> pathOf (const juce::File& file)
+    {
+        return file.getFullPathName().toStdString();
+    }
+
+    const RuntimeVariableCase runtimeVariables[] {
+        { "unset", false, [] (const ovra::test::TempFolder&) { return std::optional<std::string>(); }, false },
+        { "the user's own folder", false, [] (const ovra::test::TempFolder& folders)
+          {
+              makeFolder (folders / "own", 0700);
+              return pathOf (folders / "own");
+          }, true },
+        { "a link to the user's own folder", false, [] (const ovra::test::TempFolder& folders)
+          {
+              makeFolder (folders / "own", 0700);
+              (folders / "own").createSymbolicLink (folders / "link", false);
+              return pathOf (folders / "link");
+          }, true },
+        { "empty", false, [] (const ovra::test::TempFolder&) { return std::optional<std::string> (""); }, false },
+        { "a relative path", false, [] (const ovra::test::TempFolder&) { return std::optional<std::string> ("run/user/7"); }, false },
+        { "missing", false, [] (const ovra::test::TempFolder& folders) { return pathOf (folders / "missing"); }, false },
+        { "open to the group", false, [] (const ovra::test::TempFolder& folders)
+          {
+              makeFolder (folders / "open", 0750);
+              return pathOf (folders / "open");
+          }, false },
+        { "not UTF-8 text", false, [] (const ovra::test::TempFolder& folders) { return std::optional<std::string> (pathOf (folders.path()).value() + "/\xff"); }, false },
+        { "another user's folder", true, [] (const ovra::test::TempFolder& folders)
+          {
+              makeFolder (folders / "theirs", 0700);
+              giveToAnotherUser (folders / "theirs");
+              return pathOf (folders / "theirs");
+          }, false },
+    };
+
+    void PrintTo (const RuntimeVariableCase& c, std::ostream* os)  { *os << c.what; }
+
+    class HandOverRuntimeVariable : public ::testing::TestWithParam<RuntimeVariableCase> {};
+}
+
+TEST_P (HandOverRuntimeVariable, IsTakenOutOfTheEnvironmentAtStartWhenItNamesNoFitFolder)
+{
+    const auto& c = GetParam();
+
+    if (c.needsRoot && ! isRoot())
+        GTEST_SKIP() << "only root can give a folder to another user";
+
+    const ovra::test::TempFolder folders;
+    const auto value = c.prepare (folders);
+    const ScopedEnvironment variable ("XDG_RUNTIME_DIR", value.has_value() ? value->c_str() : nullptr);
+
+    ovra::handover::settleRuntimeVariable();
+
+    const auto* after = std::getenv ("XDG_RUNTIME_DIR");
+    EXPECT_EQ (after != nullptr, c.kept);
+
+    if (after != nullptr && value.has_value())
+    {
+        EXPECT_EQ (std::string (after), *value) << "kept as it was";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverRuntimeVariable, ::testing::ValuesIn (runtimeVariables), ovra::test::ByIndex());
 
 TEST_F (HandOver, WorksInARuntimeFolderWhosePathIsTooLongForASocketAddress)
 {
@@ -1024,7 +1223,107 @@ namespace
     {
         return ovra::handover::socketFile().getSiblingFile ("instance");
     }
+
+    /** What the lock says when its file in the fixture's folder fails with this error. */
+    juce::String lockFileRefusal (int error)
+    {
+        return "the lock file " + lockFile().getFullPathName() + " cannot be made or locked: " + juce::String (std::strerror (error));
+    }
 }
+
+TEST_F (HandOver, TheFolderAndTheLockFileThatALaunchMakesAreTheUsersToWriteInWhateverTheUmask)
+{
+    for (const mode_t umask : { 0222, 0777 })
+    {
+        SCOPED_TRACE ("umask " + juce::String::formatted ("%04o", (unsigned int) umask));
+        ASSERT_FALSE (channelFolder.exists());
+
+        // Under such a umask the first start used to make a folder (0500) and a lock file (0400) that
+        // the user's next launch could not lock, while the folder still looked private.
+        const auto previous = ::umask (umask);
+        auto lock = std::make_unique<InstanceLock>();
+        ::umask (previous);
+
+        EXPECT_EQ (lock->state(), LockState::held);
+
+        const auto folder = statusOf (channelFolder), file = statusOf (lockFile());
+        ASSERT_TRUE (folder.has_value() && file.has_value());
+        EXPECT_EQ (folder->st_mode & 07777, 0700u);
+        EXPECT_EQ (file->st_mode & 07777, 0600u);
+
+        lock.reset();
+        ASSERT_TRUE (channelFolder.deleteRecursively());
+    }
+}
+
+TEST_F (HandOver, AFolderThatIsThereAlreadyIsNeverChanged)
+{
+    makeFolder (channelFolder, 0500);
+
+    const auto previous = ::umask (0);
+    const InstanceLock lock;
+    ::umask (previous);
+
+    const auto folder = statusOf (channelFolder);
+    ASSERT_TRUE (folder.has_value());
+    EXPECT_EQ (folder->st_mode & 07777, 0500u);
+
+    // Root may write in it all the same; anyone else is told why there is no lock.
+    if (! isRoot())
+    {
+        EXPECT_EQ (lock.whyUnavailable(), lockFileRefusal (EACCES));
+    }
+}
+
+namespace
+{
+    /** A private folder where no lock can be had, and the system's error that says why (0: the folder itself is unfit). */
+    struct RefusedLockCase
+    {
+        const char* what;
+        std::function<void (const juce::File& folder)> spoil;
+        int error;
+    };
+
+    const RefusedLockCase refusedLocks[] {
+        { "the folder open to others", [] (const juce::File& folder) { makeFolder (folder, 0755); }, 0 },
+        { "a link in the folder's place", [] (const juce::File& folder)
+          {
+              makeFolder (folder.getSiblingFile ("elsewhere"), 0700);
+              folder.getSiblingFile ("elsewhere").createSymbolicLink (folder, false);
+          }, 0 },
+        { "a folder in the lock file's place", [] (const juce::File& folder)
+          {
+              makeFolder (folder, 0700);
+              makeFolder (folder.getChildFile ("instance"), 0700);
+          }, EISDIR },
+        { "a link in the lock file's place", [] (const juce::File& folder)
+          {
+              makeFolder (folder, 0700);
+              folder.getChildFile ("elsewhere").replaceWithText ("");
+              folder.getChildFile ("elsewhere").createSymbolicLink (folder.getChildFile ("instance"), false);
+          }, ELOOP },
+    };
+
+    void PrintTo (const RefusedLockCase& c, std::ostream* os)  { *os << c.what; }
+
+    class HandOverRefusedLock : public HandOver, public ::testing::WithParamInterface<RefusedLockCase> {};
+}
+
+TEST_P (HandOverRefusedLock, SaysWhyNoLockCanBeHad)
+{
+    GetParam().spoil (channelFolder);
+
+    const InstanceLock lock;
+    ASSERT_EQ (lock.state(), LockState::unavailable);
+
+    if (GetParam().error == 0)
+        EXPECT_EQ (lock.whyUnavailable(), "no lock can be had in " + channelFolder.getFullPathName() + " (it must be a folder of this user's, closed to others)");
+    else
+        EXPECT_EQ (lock.whyUnavailable(), lockFileRefusal (GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverRefusedLock, ::testing::ValuesIn (refusedLocks), ovra::test::ByIndex());
 
 TEST_F (HandOver, TheInstanceLockIsHeldByOneAtATimeAndFreeAgainWhenLetGo)
 {
