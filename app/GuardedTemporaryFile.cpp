@@ -26,8 +26,31 @@ namespace
     struct sigaction before[std::size (ending)];
     bool taken[std::size (ending)] {};
 
+    // Set while a handler that was there before, and asked to run only once (SA_RESETHAND), has not
+    // had its signal yet.
+    volatile sig_atomic_t onceLeft[std::size (ending)] {};
+
+    bool runsOnce (const struct sigaction& handling)
+    {
+        return (handling.sa_flags & SA_RESETHAND) != 0 && (handling.sa_flags & SA_SIGINFO) == 0
+            && handling.sa_handler != SIG_DFL && handling.sa_handler != SIG_IGN;
+    }
+
     void removeAndEnd (int signalNumber)
     {
+        // A handler that runs once, such as the window's request to quit, takes the first signal as it
+        // would have without the file: it ends nothing, and the file is renamed or removed as usual.
+        // After it, the signal's default would have ended the process: the file goes first.
+        for (size_t i = 0; i < std::size (ending); ++i)
+        {
+            if (ending[i] == signalNumber && onceLeft[i] != 0)
+            {
+                onceLeft[i] = 0;
+                before[i].sa_handler (signalNumber);
+                return;
+            }
+        }
+
         if (hasPathToRemove != 0)
             ::unlink (pathToRemove);
 
@@ -47,14 +70,38 @@ namespace
         sigemptyset (&handler.sa_mask);
 
         for (size_t i = 0; i < std::size (ending); ++i)
-            taken[i] = ! ignoredAtStart (ending[i]) && ::sigaction (ending[i], &handler, &before[i]) == 0;
+        {
+            onceLeft[i] = 0;
+
+            // Read first, so that the handler finds what it forwards to in place.
+            taken[i] = ! ignoredAtStart (ending[i]) && ::sigaction (ending[i], nullptr, &before[i]) == 0;
+            onceLeft[i] = taken[i] && runsOnce (before[i]) ? 1 : 0;
+            taken[i] = taken[i] && ::sigaction (ending[i], &handler, nullptr) == 0;
+        }
     }
 
     void giveSignalsBack()
     {
         for (size_t i = 0; i < std::size (ending); ++i)
-            if (std::exchange (taken[i], false))
+        {
+            if (! std::exchange (taken[i], false))
+                continue;
+
+            // A handler that ran once has made way for the default, as it would have by itself.
+            if (runsOnce (before[i]) && onceLeft[i] == 0)
+            {
+                struct sigaction byDefault {};
+                byDefault.sa_handler = SIG_DFL;
+                sigemptyset (&byDefault.sa_mask);
+                ::sigaction (ending[i], &byDefault, nullptr);
+            }
+            else
+            {
                 ::sigaction (ending[i], &before[i], nullptr);
+            }
+
+            onceLeft[i] = 0;
+        }
     }
 
     /** Holds the ending signals back on this thread for the life of the scope. */

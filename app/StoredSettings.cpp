@@ -3,7 +3,9 @@
 #include "app/Fit.h"
 #include "app/Home.h"
 #include "app/KeepAside.h"
+#include "app/SafeFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <sys/stat.h>
 
@@ -106,6 +108,22 @@ float scale (const juce::PropertySet& settings)
 }
 
 //==============================================================================
+namespace
+{
+    /** Settings that open() made never to be saved, with the reason to give when a change of them is
+        lost; none when there is no file to save them to.
+    */
+    struct NeverSaved : public juce::PropertiesFile
+    {
+        NeverSaved (const juce::File& where, const juce::PropertiesFile::Options& readOnly, const juce::String& reason)
+            : juce::PropertiesFile (where, readOnly), why (reason)
+        {
+        }
+
+        const juce::String why;
+    };
+}
+
 juce::File unreadableCopy (const juce::File& settingsFile)
 {
     const auto name = settingsFile.getFileName() + ".unreadable";
@@ -117,17 +135,22 @@ juce::File unreadableCopy (const juce::File& settingsFile)
     return copy;
 }
 
-std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& options)
+std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options& description)
 {
+    // Every save goes through save(), which writes safely and tells a failure; the framework's own
+    // timer would write the file its way, and say nothing when that fails.
+    auto options = description;
+    options.millisecondsBeforeSaving = -1;
+
     // The framework puts the file under "~"; without a home folder that would be the root's.
     const auto file = home::folder() != juce::File() ? options.getDefaultFile() : juce::File();
     const auto path = file.getFullPathName();
 
-    auto neverSaved = [&options] (const juce::File& from)
+    auto neverSaved = [&options] (const juce::File& from, const juce::String& why = {})
     {
         auto readOnly = options;
         readOnly.doNotSave = true;
-        return std::make_unique<juce::PropertiesFile> (from, readOnly);
+        return std::make_unique<NeverSaved> (from, readOnly, why);
     };
 
     // stat() follows links: what counts is what a link leads to. Nothing there (or a dangling link)
@@ -137,20 +160,80 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     if (path.isEmpty())
         return neverSaved ({});
 
-    if (::stat (path.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
+    const auto found = ::stat (path.toRawUTF8(), &info) == 0;
+
+    if (found && ! S_ISREG (info.st_mode))
         return neverSaved ({});     // a folder, a FIFO that would block, a device that never ends
+
+    if (! found && errno == ENOTDIR)
+        return neverSaved ({});     // a file where a folder on the way should be, ~/SORVENT for one
 
     auto settings = std::make_unique<juce::PropertiesFile> (file, options);
 
-    if (settings->isValidFile() || file.getSize() == 0)
+    // The framework reads its binary form first, and takes any bytes after "PROP" or "CPRP" for
+    // settings. The application writes only the XML form: nothing else counts as readable.
+    if (! file.existsAsFile() || file.getSize() == 0 || juce::parseXMLIfTagMatches (file, "PROPERTIES") != nullptr)
         return settings;
+
+    // Whatever the framework made of it, the settings start empty, as for garbage. A direct change,
+    // which marks nothing to be saved.
+    settings->getAllProperties().clear();
 
     // Garbage, truncated or otherwise unreadable: the next save would replace it, so keep its bytes.
     // Were it to go unkept, it is never written over.
     if (files::keepAside (file, unreadableCopy (file)))
         return settings;
 
-    return neverSaved (file);
+    auto unkept = neverSaved (file, "it holds something that cannot be read as settings, and no copy of it could "
+                                    "be kept, so it is not written over");
+    unkept->getAllProperties().clear();
+    return unkept;
+}
+
+//==============================================================================
+juce::Result save (juce::PropertiesFile& settings)
+{
+    const juce::ScopedLock lock (settings.getLock());
+
+    if (! settings.needsToBeSaved())
+        return juce::Result::ok();
+
+    // Never saved: by design when there is no file to write, told when there is one.
+    if (const auto* never = dynamic_cast<const NeverSaved*> (&settings))
+        return never->why.isEmpty() ? juce::Result::ok() : juce::Result::fail (never->why);
+
+    const auto file = settings.getFile();
+
+    if (file.isDirectory())
+        return juce::Result::fail ("it is a folder");
+
+    // The framework's own document, as PropertiesFile writes it: one VALUE element a key, with a value
+    // that parses as XML kept as an element.
+    juce::XmlElement document ("PROPERTIES");
+    const auto& values = settings.getAllProperties();
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", values.getAllKeys()[i]);
+
+        if (auto element = juce::parseXML (values.getAllValues()[i]))
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", values.getAllValues()[i]);
+    }
+
+    // The folder as the framework makes it: with its parents, 0777 less the umask.
+    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+        return made;
+
+    const auto text = document.toString();
+    const auto written = files::replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (written.wasOk())
+        settings.setNeedsToBeSaved (false);
+
+    return written;
 }
 
 } // namespace ovra::stored

@@ -43,6 +43,8 @@ VandrelApplication::~VandrelApplication()
 {
     handOver.reset();
     window.reset();
+    lostDisplayHandler.reset();
+    settingsSaver.reset();
     settings.reset();
     instanceLock.reset();
     quitOnSignal.reset();
@@ -133,7 +135,9 @@ void VandrelApplication::openWindow()
 
     quitOnSignal = std::make_unique<ovra::signals::QuitOnSignal> ([this] { systemRequestedQuit(); });
     settings = ovra::stored::open (settingsOptions());
+    settingsSaver = std::make_unique<ovra::stored::SettingsSaver> (*settings, complain);
     auto mainWindow = std::make_unique<Window> (getApplicationName(), *settings);
+    lostDisplayHandler = std::make_unique<ovra::x11::LostDisplayHandler> ([this] { settingsSaver->saveNow(); });
 
     // On request, a line that tells a script what kind of window came up and where.
     if (juce::SystemStats::getEnvironmentVariable ("OVRA_WINDOW_CHECK", {}).isNotEmpty() && mainWindow->getPeer() != nullptr)
@@ -157,7 +161,15 @@ void VandrelApplication::openWindow()
 void VandrelApplication::shutdown()
 {
     handOver.reset();
+
+    // Saved while the window and the lost-display handler are still there: taking the window down
+    // talks to the display, and a display found gone then ends the process through the handler.
+    if (settingsSaver != nullptr && ! settingsSaver->saveNow())
+        setApplicationReturnValue (1);
+
     window.reset();
+    lostDisplayHandler.reset();
+    settingsSaver.reset();
     settings.reset();
     instanceLock.reset();
 

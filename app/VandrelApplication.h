@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/HandOver.h"
+#include "app/LostDisplayHandler.h"
 #include "app/QuitOnSignal.h"
+#include "app/SettingsSaver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +43,13 @@ private:
 
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<Window> window;
+
+    // Every save of a window start's settings, checked: a choice that cannot be saved is told on
+    // standard error, and a close that leaves one unsaved ends with exit code 1. The lost-display
+    // handler saves them too; it comes after the window and goes after it, so that a display lost
+    // while the window is taken down finds the settings saved or saves them.
+    std::unique_ptr<ovra::stored::SettingsSaver> settingsSaver;
+    std::unique_ptr<ovra::x11::LostDisplayHandler> lostDisplayHandler;
 
     // One instance per user: a plain launch that finds the lock held hands its command line over
     // through the channel and ends, trying the lock and the channel again for about 2 s while the

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/EventQueueWatch.h"
-#include "app/LostDisplayHandler.h"
 #include "app/VandrelApplication.h"
 
 /** The application's only top-level window: a document window with the native title bar, a black
@@ -10,7 +9,7 @@
     It sizes itself from one number, the window scale, applied to the main component's logical size
     (920 wide, its height following the list), keeps itself inside the free area of its screen, stores
     the scale that the user sets by resizing it under "size", and quits the application when closed.
-    When its display is lost, which ends the process, it saves the settings first.
+    It saves no settings itself: the application does, and also when the display is lost.
 */
 class VandrelApplication::Window : public juce::DocumentWindow
 {
@@ -40,7 +39,6 @@ private:
     bool applying = false;
     bool constructed = false;
     ovra::x11::EventQueueWatch eventQueueWatch { *this };
-    ovra::x11::LostDisplayHandler lostDisplayHandler { [this] { settings.saveIfNeeded(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };

@@ -2,64 +2,15 @@
 #include "app/StoredSettings.h"
 #include "tests/support/App.h"
 #include "tests/support/Settings.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
+using ovra::test::SmallDisk;
 
 namespace
 {
-    /** A small file system of the test's own (tmpfs, so only root can make it), unmounted at the end. */
-    class SmallDisk
-    {
-    public:
-        explicit SmallDisk (const char* size)
-        {
-            if (mountPoint.createDirectory()
-                && ::mount ("tmpfs", mountPoint.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV,
-                            (juce::String ("size=") + size + ",mode=0755").toRawUTF8()) == 0)
-                mounted = true;
-        }
-
-        ~SmallDisk()
-        {
-            if (mounted)
-                ::umount2 (mountPoint.getFullPathName().toRawUTF8(), MNT_DETACH);
-        }
-
-        bool isMounted() const                                      { return mounted; }
-        juce::File operator/ (const juce::String& name) const       { return mountPoint.getChildFile (name); }
-
-        /** Fills the disk to its last byte with one file; true when a write was finally refused for want of space. */
-        bool fill()
-        {
-            const auto fd = ::open ((*this / "filler").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            std::vector<char> block (4096, 'f');
-            auto full = false;
-
-            for (auto chunk = block.size(); fd >= 0 && chunk > 0; chunk /= 2)
-                while (::write (fd, block.data(), chunk) == (ssize_t) chunk) {}
-
-            full = errno == ENOSPC;
-
-            if (fd >= 0)
-                ::close (fd);
-
-            return full;
-        }
-
-        void makeRoom()     { (*this / "filler").deleteFile(); }
-
-    private:
-        ovra::test::TempFolder temp;
-        juce::File mountPoint = temp / "disk";
-        bool mounted = false;
-    };
-
     juce::MemoryBlock bytesOf (const juce::File& file)
     {
         juce::MemoryBlock block;

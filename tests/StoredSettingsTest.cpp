@@ -2,11 +2,18 @@
 #include "app/StoredSettings.h"
 #include "tests/support/Cases.h"
 #include "tests/support/Settings.h"
+#include "tests/support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ovra::Skin;
 
@@ -159,13 +166,13 @@ namespace
             return result.joinIntoString ("|");
         }
 
-        /** Opens the settings, sets a value and lets them go, as the application does. */
-        bool openAndWrite (bool& wasValid) const
+        /** Opens the settings, sets a value, saves them and lets them go, as the application does. */
+        juce::Result openAndWrite (bool& wasValid) const
         {
             auto settings = ovra::stored::open (options);
             wasValid = settings->isValidFile();
             settings->setValue ("skin", 1);
-            return settings->saveIfNeeded();
+            return ovra::stored::save (*settings);
         }
     };
 
@@ -179,7 +186,7 @@ TEST (OpenSettings, AReadableFileIsReadAndWrittenAsUsual)
     ASSERT_TRUE (s.file().replaceWithText (juce::String (xmlHead) + "  <VALUE name=\"keep\" val=\"me\"/>\n</PROPERTIES>\n"));
 
     auto valid = false;
-    EXPECT_TRUE (s.openAndWrite (valid));
+    EXPECT_TRUE (s.openAndWrite (valid).wasOk());
     EXPECT_TRUE (valid);
     EXPECT_EQ (s.names(), "OVRA VANDREL.settings");
 
@@ -192,7 +199,7 @@ TEST (OpenSettings, NoFileIsAFirstStart)
 {
     HomeSettings s;
     auto valid = false;
-    EXPECT_TRUE (s.openAndWrite (valid));
+    EXPECT_TRUE (s.openAndWrite (valid).wasOk());
     EXPECT_TRUE (valid);
     EXPECT_EQ (s.names(), "OVRA VANDREL.settings");
 }
@@ -203,7 +210,7 @@ TEST (OpenSettings, AnEmptyFileIsReplacedWithNothingKept)
     ASSERT_TRUE (s.file().create());
 
     auto valid = true;
-    EXPECT_TRUE (s.openAndWrite (valid));
+    EXPECT_TRUE (s.openAndWrite (valid).wasOk());
     EXPECT_FALSE (valid);
     EXPECT_EQ (s.names(), "OVRA VANDREL.settings") << "nothing to keep";
     EXPECT_EQ (ovra::stored::open (s.options)->getValue ("skin"), "1");
@@ -222,7 +229,7 @@ TEST (OpenSettings, AnUnreadableFileIsKeptBesideBeforeItIsReplaced)
         ASSERT_TRUE (s.file().replaceWithData (bytes.getData(), bytes.getSize()));
 
         auto valid = true;
-        EXPECT_TRUE (s.openAndWrite (valid));
+        EXPECT_TRUE (s.openAndWrite (valid).wasOk());
         EXPECT_FALSE (valid);
         EXPECT_EQ (s.names(), "OVRA VANDREL.settings|OVRA VANDREL.settings.unreadable");
 
@@ -233,7 +240,7 @@ TEST (OpenSettings, AnUnreadableFileIsKeptBesideBeforeItIsReplaced)
 
         // A second unreadable file finds the first copy in place and keeps it too.
         ASSERT_TRUE (s.file().replaceWithData (bytes.getData(), bytes.getSize()));
-        EXPECT_TRUE (s.openAndWrite (valid));
+        EXPECT_TRUE (s.openAndWrite (valid).wasOk());
         EXPECT_EQ (s.names(),
                    "OVRA VANDREL.settings|OVRA VANDREL.settings.unreadable|OVRA VANDREL.settings.unreadable-2");
     }
@@ -251,7 +258,9 @@ TEST (OpenSettings, AnUnreadableFileThatCannotBeKeptIsNeverWrittenOver)
     }
 
     auto valid = true;
-    EXPECT_FALSE (s.openAndWrite (valid));
+    const auto saved = s.openAndWrite (valid);
+    EXPECT_TRUE (saved.failed());
+    EXPECT_TRUE (saved.getErrorMessage().contains ("no copy of it could be kept")) << saved.getErrorMessage();
     EXPECT_FALSE (valid);
     EXPECT_EQ (s.file().loadFileAsString(), "garbage");
     EXPECT_EQ (s.names(), s.file().getFileName());
@@ -263,7 +272,7 @@ TEST (OpenSettings, AFolderAtThePathIsNeitherReadNorWritten)
     ASSERT_TRUE (s.file().getChildFile ("inside").create());
 
     auto valid = false;
-    EXPECT_FALSE (s.openAndWrite (valid));
+    EXPECT_TRUE (s.openAndWrite (valid).wasOk()) << "nothing to write there, by design: nothing to tell";
     EXPECT_TRUE (valid);
     EXPECT_TRUE (s.file().isDirectory());
     EXPECT_TRUE (s.file().getChildFile ("inside").existsAsFile());
@@ -278,7 +287,7 @@ TEST (OpenSettings, AFifoAtThePathIsNotOpened)
     ASSERT_EQ (::mkfifo (s.file().getFullPathName().toRawUTF8(), 0600), 0);
 
     auto valid = false;
-    EXPECT_FALSE (s.openAndWrite (valid));
+    EXPECT_TRUE (s.openAndWrite (valid).wasOk()) << "nothing to write there, by design: nothing to tell";
     EXPECT_TRUE (valid);
 
     struct stat info {};
@@ -292,7 +301,7 @@ TEST (OpenSettings, AFileWhereTheFolderShouldBeLeavesTheSettingsUnsaved)
     ASSERT_TRUE (s.folder().replaceWithText ("a file, not a folder"));
 
     auto valid = false;
-    EXPECT_FALSE (s.openAndWrite (valid));
+    EXPECT_TRUE (s.openAndWrite (valid).wasOk()) << "nothing to write there, by design: nothing to tell";
     EXPECT_TRUE (valid);
     EXPECT_EQ (s.folder().loadFileAsString(), "a file, not a folder");
 }
@@ -306,4 +315,244 @@ TEST (OpenSettings, ALinkToAReadableFileIsReadThroughIt)
     ASSERT_TRUE (target.createSymbolicLink (s.file(), true));
 
     EXPECT_EQ (ovra::stored::skin (*ovra::stored::open (s.options)), Skin::ovra);
+}
+
+//==============================================================================
+namespace
+{
+    /** A file in the framework's binary form, as PropertiesFile writes it in this format: readable to
+        the framework, but never written by this program.
+    */
+    juce::MemoryBlock frameworkBinary (juce::PropertiesFile::StorageFormat format)
+    {
+        ovra::test::TempFolder folder;
+        juce::PropertiesFile::Options options;
+        options.storageFormat = format;
+        {
+            juce::PropertiesFile binary (folder / "binary", options);
+            binary.setValue ("junk", "from another program");
+            binary.setValue ("skin", "0");
+        }
+
+        juce::MemoryBlock bytes;
+        (folder / "binary").loadFileAsData (bytes);
+        return bytes;
+    }
+
+    juce::MemoryBlock textBlock (const char* text)     { return { text, std::strlen (text) }; }
+
+    struct LookalikeCase
+    {
+        const char* what;
+        std::function<juce::MemoryBlock()> bytes;
+    };
+
+    const LookalikeCase lookalikes[] {
+        { "text after PROP",        [] { return textBlock ("PROPERTIES of my thesis draft\n"); } },
+        { "text after CPRP",        [] { return textBlock ("CPRP: notes on compression\n"); } },
+        { "the framework's binary form", [] { return frameworkBinary (juce::PropertiesFile::storeAsBinary); } },
+        { "the framework's compressed binary form", [] { return frameworkBinary (juce::PropertiesFile::storeAsCompressedBinary); } },
+    };
+
+    void PrintTo (const LookalikeCase& c, std::ostream* os)    { *os << c.what; }
+
+    class BinaryLookalike : public ::testing::TestWithParam<LookalikeCase> {};
+}
+
+TEST_P (BinaryLookalike, IsKeptAsideAndTheSettingsStartEmpty)
+{
+    const auto bytes = GetParam().bytes();
+    ASSERT_GT (bytes.getSize(), 4u);
+
+    HomeSettings s;
+    ASSERT_TRUE (s.folder().createDirectory());
+    ASSERT_TRUE (s.file().replaceWithData (bytes.getData(), bytes.getSize()));
+
+    auto settings = ovra::stored::open (s.options);
+    EXPECT_EQ (settings->getAllProperties().size(), 0) << settings->getAllProperties().getDescription();
+    EXPECT_EQ (ovra::stored::skin (*settings), Skin::space) << "the default, as for garbage";
+
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (s.folder().getChildFile ("OVRA VANDREL.settings.unreadable").loadFileAsData (kept));
+    EXPECT_EQ (kept, bytes) << "byte for byte";
+
+    settings->setValue ("size", 1.5);
+    EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
+    settings.reset();
+
+    EXPECT_EQ (s.names(), "OVRA VANDREL.settings|OVRA VANDREL.settings.unreadable");
+    const auto xml = juce::parseXMLIfTagMatches (s.file(), "PROPERTIES");
+    ASSERT_NE (xml, nullptr) << s.file().loadFileAsString();
+    EXPECT_EQ (xml->getNumChildElements(), 1) << "no key from the binary reading";
+    EXPECT_EQ (ovra::stored::open (s.options)->getValue ("size"), "1.5");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, BinaryLookalike, ::testing::ValuesIn (lookalikes), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    /** Sets the umask for the length of a scope. */
+    struct UseUmask
+    {
+        explicit UseUmask (mode_t mask) : before (::umask (mask)) {}
+        ~UseUmask()     { ::umask (before); }
+
+        mode_t before;
+    };
+
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
+    }
+
+    /** Values of each kind the document treats apart: plain, needing escapes, and text that parses as XML. */
+    void setAwkwardValues (juce::PropertySet& settings)
+    {
+        settings.setValue ("skin", "0");
+        settings.setValue ("size", 0.76086956262588500977);
+        settings.setValue ("keep", "me & \"you\" <later>\n\ttabbed");
+        settings.setValue ("xmlish", "<layout columns=\"3\"><column/></layout>");
+        settings.setValue ("empty", "");
+    }
+}
+
+TEST (SaveSettings, WritesTheFrameworksOwnDocumentInOneNewFileWithTheFrameworksMode)
+{
+    for (const mode_t mask : { 022, 077 })
+    {
+        SCOPED_TRACE (mask);
+        const UseUmask umask (mask);
+
+        // What the framework wrote itself, with the same values.
+        ovra::test::TempFolder elsewhere;
+        {
+            juce::PropertiesFile framework (elsewhere / "framework.settings", juce::PropertiesFile::Options());
+            setAwkwardValues (framework);
+        }
+
+        HomeSettings s;
+        ASSERT_TRUE (s.folder().createDirectory());
+        ASSERT_TRUE (s.file().replaceWithText (juce::String (xmlHead) + "</PROPERTIES>\n"));
+        ASSERT_EQ (::chmod (s.file().getFullPathName().toRawUTF8(), 0600), 0);
+
+        auto settings = ovra::stored::open (s.options);
+        setAwkwardValues (*settings);
+        EXPECT_TRUE (settings->needsToBeSaved());
+        EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
+        EXPECT_FALSE (settings->needsToBeSaved());
+
+        EXPECT_EQ (s.file().loadFileAsString(), (elsewhere / "framework.settings").loadFileAsString());
+        EXPECT_EQ (modeOf (s.file()), modeOf (elsewhere / "framework.settings"));
+        EXPECT_EQ (modeOf (s.file()), 0644 & ~mask);
+        EXPECT_EQ (s.names(), "OVRA VANDREL.settings") << "no temporary file left";
+
+        // Read back as written.
+        auto again = ovra::stored::open (s.options);
+        EXPECT_EQ (again->getValue ("keep"), "me & \"you\" <later>\n\ttabbed");
+        EXPECT_EQ (again->getValue ("xmlish"), "<layout columns=\"3\"><column/></layout>");
+    }
+}
+
+TEST (SaveSettings, MakesTheFolderAsTheFrameworkDoes)
+{
+    const UseUmask umask (027);
+    HomeSettings s;
+    ASSERT_FALSE (s.folder().exists());
+
+    auto settings = ovra::stored::open (s.options);
+    settings->setValue ("skin", "0");
+    EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
+
+    EXPECT_EQ (modeOf (s.folder()), 0777 & ~027);
+    EXPECT_EQ (ovra::stored::open (s.options)->getValue ("skin"), "0");
+}
+
+TEST (SaveSettings, OnAFullDiskSaysWhyLeavesTheFileAsItWasAndKeepsTheChangePending)
+{
+    ovra::test::SmallDisk disk ("128k");
+
+    if (! disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+
+    // The application's description of the file, in a home folder on the small disk.
+    HomeSettings s;
+    const ovra::test::UseHome useHome (disk / "home");
+    ASSERT_TRUE (s.file().isAChildOf (disk / "home"));
+    ASSERT_TRUE (s.file().getParentDirectory().createDirectory());
+    const auto before = juce::String (xmlHead) + "  <VALUE name=\"skin\" val=\"1\"/>\n</PROPERTIES>\n";
+    ASSERT_TRUE (s.file().replaceWithText (before, false, false, "\n"));
+
+    auto settings = ovra::stored::open (s.options);
+    settings->setValue ("skin", "0");
+    settings->setValue ("notes", juce::String::repeatedString ("a long value ", 1000));
+    ASSERT_TRUE (disk.fill());
+
+    const auto saved = ovra::stored::save (*settings);
+    EXPECT_TRUE (saved.failed());
+    EXPECT_EQ (saved.getErrorMessage(), "No space left on device");
+    EXPECT_TRUE (settings->needsToBeSaved());
+    EXPECT_EQ (s.file().loadFileAsString(), before);
+
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (s.file().getParentDirectory(), false, "*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+
+    EXPECT_EQ (names.joinIntoString ("|"), "OVRA VANDREL.settings") << "no temporary file left";
+
+    disk.makeRoom();
+    EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
+    EXPECT_EQ (ovra::stored::open (s.options)->getValue ("skin"), "0");
+}
+
+//==============================================================================
+namespace
+{
+    volatile sig_atomic_t fileGrewTooLarge = 0;
+
+    /** A session's SIGTERM, sent at the moment the save writes past its limit. */
+    void endingSignalNow (int)
+    {
+        fileGrewTooLarge = 1;
+        ::kill (::getpid(), SIGTERM);
+    }
+}
+
+TEST (SaveSettings, AnEndingSignalDuringTheWriteLeavesNoTemporaryFileAndTheOldFile)
+{
+    // After a first ending signal has asked the window to quit, SIGTERM has its default again: a
+    // second one ends the process in the middle of the closing save. The write is stopped at a known
+    // point by a file size limit, whose signal sends that SIGTERM.
+    HomeSettings s;
+    ASSERT_TRUE (s.folder().createDirectory());
+    const auto before = juce::String (xmlHead) + "  <VALUE name=\"skin\" val=\"1\"/>\n</PROPERTIES>\n";
+    ASSERT_TRUE (s.file().replaceWithText (before, false, false, "\n"));
+
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        auto settings = ovra::stored::open (s.options);
+        settings->setValue ("skin", "0");
+        settings->setValue ("notes", juce::String::repeatedString ("a long value ", 1000));
+
+        ::signal (SIGTERM, SIG_DFL);
+        ::signal (SIGXFSZ, endingSignalNow);
+        const rlimit limit { 64, 64 };
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+
+        [[maybe_unused]] const auto saved = ovra::stored::save (*settings);
+        _exit (fileGrewTooLarge != 0 ? 3 : 2);    // still alive: the signal never came, or did not end it
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFSIGNALED (status)) << "exited with " << WEXITSTATUS (status);
+    EXPECT_EQ (WTERMSIG (status), SIGTERM);
+
+    EXPECT_EQ (s.names(), "OVRA VANDREL.settings") << "no temporary file left";
+    EXPECT_EQ (s.file().loadFileAsString(), before);
 }

@@ -558,6 +558,145 @@ TEST_F (WindowTest, ALostDisplayEndsTheProcessWithAChoiceJustMadeKept)
     expectNoAssertions (*process);
 }
 
+TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
+{
+    // A logout ends the X server as it asks the program to end: the display can go while the window
+    // closes. The program is held under a debugger at the start of its shutdown while the server goes,
+    // so that taking the window down is the first thing to find the display gone.
+    const juce::File gdb ("/usr/bin/gdb");
+
+    if (! gdb.existsAsFile())
+        GTEST_SKIP() << "needs gdb to hold the program at the start of its shutdown";
+
+    ovra::test::TempFolder control;
+    const auto atShutdown = control / "at-shutdown", displayGone = control / "display-gone";
+    const auto script = control / "hold.gdb";
+    ASSERT_TRUE (script.replaceWithText ("set pagination off\n"
+                                         "set confirm off\n"
+                                         "set startup-with-shell off\n"
+                                         "handle SIGPIPE nostop noprint pass\n"
+                                         "break VandrelApplication::shutdown\n"
+                                         "run\n"
+                                         "shell touch '" + atShutdown.getFullPathName() + "'; "
+                                         "n=0; while [ ! -e '" + displayGone.getFullPathName() + "' ] && [ $n -lt 400 ]; "
+                                         "do sleep 0.05; n=$((n+1)); done\n"
+                                         "continue\n",
+                                         false, false, "\n"));
+
+    Process process (ovra::test::runThrough ({ gdb.getFullPathName(), "-q", "-batch", "-nx", "-x", script.getFullPathName(), "--args" },
+                                            app()));
+
+    if (! process.waitForOutput ([] (const juce::String& out) { return out.contains ("OVRA WINDOW"); }, 30000))
+    {
+        if (process.output().contains ("ptrace") || process.errors().contains ("ptrace"))
+            GTEST_SKIP() << "the debugger may not run the program here: " << process.errors();
+
+        FAIL() << process.output() << process.errors();
+    }
+
+    const auto ids = display.findWindows (title, 1, 10000);
+    ASSERT_EQ (ids.size(), 1);
+    const auto id = ids[0];
+    ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
+
+    // Closed at once: the choice is still waiting for the settings' save delay of 3 s.
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+    display.close (id);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! atShutdown.exists() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    ASSERT_TRUE (atShutdown.exists()) << process.output() << process.errors();
+    display.stop();
+    ASSERT_TRUE (displayGone.create());
+
+    ASSERT_TRUE (process.waitForExit (20000));
+    EXPECT_TRUE (process.output().contains ("exited with code 01")) << process.output();
+    EXPECT_EQ (storedValue ("skin"), "0");
+    expectNoAssertions (process);
+}
+
+//==============================================================================
+namespace
+{
+    struct SaveCase
+    {
+        const char* what;
+        bool homeIsTheUsers;        // false: a home folder that the user may read but not write
+        int exitCode;
+        const char* storedSkin;     // what the settings file holds afterwards; "" for no file
+        const char* errors;         // standard error, with HOME for the home folder's path
+    };
+
+    const SaveCase saveCases[] {
+        { "a home that can be written",   true,  0, "0", "" },
+        { "a read-only home",             false, 1, "",
+          "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: Permission denied\n" },
+    };
+
+    void PrintTo (const SaveCase& c, std::ostream* os)      { *os << c.what; }
+
+    class WindowSavingAsAUser : public WindowTest,
+                                public ::testing::WithParamInterface<SaveCase> {};
+}
+
+TEST_P (WindowSavingAsAUser, AChoiceThatCannotBeSavedIsToldOnceAndTheCloseEndsWithOne)
+{
+    const auto& c = GetParam();
+    const auto nobody = ovra::test::asNobody();
+
+    if (nobody.isEmpty())
+        GTEST_SKIP() << "needs root and setpriv to run the application as another user";
+
+    // Root may write anywhere: the user here is nobody, with a home and a runtime folder as the case says.
+    ovra::test::TempFolder temp;
+    const auto home = temp / "home", runtimeFolder = temp / "runtime";
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_TRUE (runtimeFolder.createDirectory());
+    ASSERT_EQ (::chmod (temp.path().getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (home.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (runtimeFolder.getFullPathName().toRawUTF8(), 0700), 0);
+    ASSERT_EQ (::chown (runtimeFolder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+    if (c.homeIsTheUsers)
+    {
+        ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+
+    auto options = app();
+    options.environment["HOME"] = home.getFullPathName().toStdString();
+    options.environment["XDG_RUNTIME_DIR"] = runtimeFolder.getFullPathName().toStdString();
+    options.workingDirectory = home;
+
+    Process process (ovra::test::runThrough (nobody, options));
+    const auto id = waitForWindow (process);
+    ASSERT_TRUE (id.isNotEmpty()) << process.errors();
+
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+    display.close (id);
+    ASSERT_TRUE (process.waitForExit (10000));
+
+    EXPECT_EQ (process.exitCode(), c.exitCode);
+    EXPECT_EQ (process.errors(), juce::String (c.errors).replace ("HOME", home.getFullPathName()));
+
+    const auto xml = juce::parseXMLIfTagMatches (ovra::test::settingsFile (home), "PROPERTIES");
+    const auto* skin = xml != nullptr ? xml->getChildByAttribute ("name", "skin") : nullptr;
+    EXPECT_EQ (skin != nullptr ? skin->getStringAttribute ("val") : juce::String(), juce::String (c.storedSkin));
+
+    juce::StringArray left;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
+        left.add (entry.getFile().getRelativePathFrom (home));
+
+    left.sort (false);
+    EXPECT_EQ (left.joinIntoString ("|"), c.homeIsTheUsers ? "SORVENT|SORVENT/OVRA VANDREL.settings" : "")
+        << "nothing else, no temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WindowSavingAsAUser, ::testing::ValuesIn (saveCases), ovra::test::ByIndex());
+
 TEST_F (WindowTest, ASecondPlainLaunchHandsOverAndTheOpenWindowComesForward)
 {
     auto first = start();

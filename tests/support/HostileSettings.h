@@ -32,7 +32,7 @@ struct HostileSettings
     const char* afterSnapshot;
 };
 
-/** The table: garbage, truncated XML, binary, empty, a folder at the path, ~/SORVENT a file, and values
+/** The table: garbage, truncated XML, binary, text that begins as the framework's binary forms do, empty, a folder at the path, ~/SORVENT a file, and values
     of "skin" and "size" that are huge, negative, NaN, infinite or text, each beside another key,
     "keep", that must survive.
 */
