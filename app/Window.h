@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DestroyedWindowWatch.h"
 #include "app/EventQueueWatch.h"
 #include "app/LostDisplayHandler.h"
 #include "app/VandrelApplication.h"
@@ -9,7 +10,8 @@
 
     It sizes itself from one number, the window scale, applied to the main component's logical size
     (920 wide, its height following the list), keeps itself inside the free area of its screen, stores
-    the scale that the user sets by resizing it under "size", and quits the application when closed.
+    the scale that the user sets by resizing it under "size", and quits the application when closed,
+    or when another X client destroys it, which leaves the process nothing to show.
     When its display is lost, which ends the process, it saves the settings first.
 */
 class VandrelApplication::Window : public juce::DocumentWindow
@@ -41,6 +43,7 @@ private:
     bool constructed = false;
     ovra::x11::EventQueueWatch eventQueueWatch { *this };
     ovra::x11::LostDisplayHandler lostDisplayHandler { [this] { settings.saveIfNeeded(); } };
+    ovra::x11::DestroyedWindowWatch destroyedWindowWatch { *this, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };
