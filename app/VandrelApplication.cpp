@@ -165,11 +165,6 @@ void VandrelApplication::answerHandOver (const juce::String& otherCommandLine, o
     if (! reply.isPending())
         return;
 
-    // An ending signal may have come before this launch but still wait behind it in the message loop:
-    // the window would come forward, answer, and then close, leaving the launch with no window.
-    if (quitOnSignal != nullptr && quitOnSignal->hasRequestWaiting())
-        return systemRequestedQuit();
-
     anotherInstanceStarted (otherCommandLine);
     reply.confirm();
 }
