@@ -165,6 +165,12 @@ void VandrelApplication::answerHandOver (const juce::String& otherCommandLine, o
     if (! reply.isPending())
         return;
 
+    // An ending signal may have come before this launch and still wait behind it: the message loop
+    // reads its own queue before the signal's descriptor. Answered, the window would then close and
+    // leave the launch with no window at all.
+    if (quitOnSignal != nullptr && quitOnSignal->hasRequestWaiting())
+        return systemRequestedQuit();
+
     anotherInstanceStarted (otherCommandLine);
     reply.confirm();
 }
