@@ -1,12 +1,11 @@
 #include "app/HandOver.h"
 
-#include <juce_events/juce_events.h>
-
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -29,9 +28,13 @@ namespace
     constexpr size_t prefixBytes = sizeof (prefix) - 1;
     constexpr size_t maxMessageBytes = 4096;
 
-    // How long a connection has to deliver its whole message, and how long send() may take in all.
+    // What the instance writes back once it has acted on a message.
+    constexpr char answer[] = "OVRA VANDREL/done\n";
+    constexpr size_t answerBytes = sizeof (answer) - 1;
+
+    // How long a connection has to deliver its whole message, and how long send() waits by default.
     constexpr auto messageDeadline = std::chrono::milliseconds (1000);
-    constexpr auto sendDeadline = std::chrono::milliseconds (1000);
+    constexpr auto sendPatience = std::chrono::milliseconds (1000);
 
     // How long the thread pauses after a failing poll() or accept(), which would otherwise spin.
     constexpr int failurePauseMs = 100;
@@ -137,33 +140,123 @@ namespace
 }
 
 //==============================================================================
-/** What the thread hands to the message thread. Shared, so that a delivery still queued when the
-    Listener goes away finds the callback alive and learns that it must not call it.
+/** The connections whose message has been read whole and that wait for their answer, by number.
+    Shared by the Listener, its thread (which adds to it) and every Reply (which takes its own out);
+    closing it, as the Listener does first thing when it goes, closes every one still waiting.
 */
-struct Listener::Delivery
+class PendingAnswers
 {
-    explicit Delivery (std::function<void (const juce::String&)> callback) : onCommandLine (std::move (callback)) {}
+public:
+    /** Keeps the connection until it is answered or dropped; nothing when the table is closed, and
+        the connection then goes at once.
+    */
+    std::optional<std::uint64_t> add (Descriptor connection)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
 
-    const std::function<void (const juce::String&)> onCommandLine;
-    std::atomic<bool> listenerAlive { true };
+        if (closed)
+            return {};
+
+        const auto number = next++;
+        waiting.emplace (number, std::move (connection));
+        return number;
+    }
+
+    /** Takes the connection out, to answer it or to let it go; an invalid one when it is gone already. */
+    Descriptor take (std::uint64_t number)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        Descriptor connection;
+
+        if (const auto found = waiting.find (number); found != waiting.end())
+        {
+            connection = std::move (found->second);
+            waiting.erase (found);
+        }
+
+        return connection;
+    }
+
+    bool contains (std::uint64_t number)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return waiting.count (number) != 0;
+    }
+
+    /** Closes every waiting connection without an answer, and any that comes later at once. */
+    void close()
+    {
+        std::map<std::uint64_t, Descriptor> closing;
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            closed = true;
+            closing.swap (waiting);
+        }
+    }
+
+private:
+    std::mutex lock;
+    std::map<std::uint64_t, Descriptor> waiting;
+    std::uint64_t next = 0;
+    bool closed = false;
 };
+
+//==============================================================================
+/** What the copies of one Reply share: the number of its connection in the table. The last copy to
+    go takes the connection out unanswered, if it is still there.
+*/
+struct Reply::Waiting
+{
+    Waiting (std::shared_ptr<PendingAnswers> tableToUse, std::uint64_t numberInTable)
+        : table (std::move (tableToUse)), number (numberInTable) {}
+
+    ~Waiting()      { table->take (number); }
+
+    const std::shared_ptr<PendingAnswers> table;
+    const std::uint64_t number;
+
+    JUCE_DECLARE_NON_COPYABLE (Waiting)
+};
+
+Reply::Reply (std::shared_ptr<Waiting> w) : waiting (std::move (w)) {}
+
+void Reply::confirm()
+{
+    if (waiting == nullptr)
+        return;
+
+    const auto connection = waiting->table->take (waiting->number);
+
+    // The sender has shut only its writing side and waits with its own deadline: the answer fits the
+    // empty buffer at once. One that has given up already makes this fail, which changes nothing.
+    if (connection.isValid())
+        [[maybe_unused]] const auto sent = ::send (connection.get(), answer, answerBytes, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+bool Reply::isPending() const
+{
+    return waiting != nullptr && waiting->table->contains (waiting->number);
+}
 
 //==============================================================================
 /** The listener's one thread: the only thread the application starts itself. It sleeps in poll() on
     the listening socket, the open connections and its wake-up counter, with no timeout but the
     earliest connection's deadline, so that an idle window costs it no wake-up. It reads what arrives
-    without ever blocking, drops connections that break the rules or overrun their deadline, and posts
-    each valid command line to the message thread. The Listener's destructor writes the wake-up counter
+    without ever blocking, drops connections that break the rules or overrun their deadline, and hands
+    each valid command line on with a Reply, its connection kept open in the table of pending answers. The Listener's destructor writes the wake-up counter
     when it wants the thread to stop.
 */
 class Listener::Worker : public juce::Thread
 {
 public:
-    Worker (Descriptor listeningSocket, Descriptor wakeUpCounter, std::shared_ptr<Delivery> deliveryToUse)
+    Worker (Descriptor listeningSocket, Descriptor wakeUpCounter,
+            std::shared_ptr<PendingAnswers> pendingAnswers, OnHandOver callback)
         : juce::Thread ("hand-over"),
           listening (std::move (listeningSocket)),
           wakeUp (std::move (wakeUpCounter)),
-          delivery (std::move (deliveryToUse))
+          pending (std::move (pendingAnswers)),
+          onHandOver (std::move (callback))
     {
     }
 
@@ -275,7 +368,7 @@ private:
             if (received == 0)
             {
                 if (auto commandLine = commandLineIn (connection.bytes))
-                    deliver (*commandLine);
+                    handOver (*commandLine, std::move (connection.socket));
 
                 return false;
             }
@@ -287,13 +380,18 @@ private:
         }
     }
 
-    void deliver (const juce::String& commandLine)
+    /** Passes the message on with the means to answer it, unless its sender has hung up entirely
+        already: a launch that gave up while this instance was stopped must not bring it forward later.
+    */
+    void handOver (const juce::String& commandLine, Descriptor connection)
     {
-        juce::MessageManager::callAsync ([target = delivery, commandLine]
-        {
-            if (target->listenerAlive && target->onCommandLine != nullptr)
-                target->onCommandLine (commandLine);
-        });
+        pollfd entry { connection.get(), 0, 0 };
+
+        if (::poll (&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR)) != 0)
+            return;
+
+        if (const auto number = pending->add (std::move (connection)))
+            onHandOver (commandLine, Reply (std::make_shared<Reply::Waiting> (pending, *number)));
     }
 
     /** The earliest deadline of the open connections, as a timeout for poll(): -1 (none) without any. */
@@ -317,28 +415,28 @@ private:
     }
 
     Descriptor listening, wakeUp;
-    std::shared_ptr<Delivery> delivery;
+    const std::shared_ptr<PendingAnswers> pending;
+    const OnHandOver onHandOver;
     std::vector<Connection> connections;
 
     JUCE_DECLARE_NON_COPYABLE (Worker)
 };
 
 //==============================================================================
-Listener::Listener (std::function<void (const juce::String& commandLine)> onCommandLine, const Roots& roots)
-    : Listener (std::make_shared<const PrivateFolder> (true, roots), std::move (onCommandLine))
+Listener::Listener (OnHandOver onHandOver, const Roots& roots)
+    : Listener (std::make_shared<const PrivateFolder> (true, roots), std::move (onHandOver))
 {
 }
 
-Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
-                    std::function<void (const juce::String& commandLine)> onCommandLine)
+Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse, OnHandOver onHandOver)
     : folder (std::move (folderToUse)),
-      delivery (std::make_shared<Delivery> (std::move (onCommandLine)))
+      pending (std::make_shared<PendingAnswers>())
 {
-    jassert (delivery->onCommandLine != nullptr);
+    jassert (onHandOver != nullptr);
 
     sockaddr_un address;
 
-    if (folder == nullptr || ! folder->isOpen() || ! makeAddress (folder->pathTo (socketName), address))
+    if (onHandOver == nullptr || folder == nullptr || ! folder->isOpen() || ! makeAddress (folder->pathTo (socketName), address))
         return;
 
     // Only the holder of the single-instance lock listens, so whatever is at the path was left by an
@@ -370,10 +468,12 @@ Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
         socketInode = info.st_ino;
     }
 
-    if (! madeSocketFile || ::listen (socket.get(), (int) maxConnections) != 0)
+    // Connecting takes the right to write the socket, which bind() gives only as the umask allows:
+    // under a umask such as 0222 no launch of the user's (root's aside) could hand over.
+    if (! madeSocketFile || ! folder->setMode (socketName, 0600) || ::listen (socket.get(), (int) maxConnections) != 0)
         return;
 
-    worker = std::make_unique<Worker> (std::move (socket), std::move (wakeUp), delivery);
+    worker = std::make_unique<Worker> (std::move (socket), std::move (wakeUp), pending, std::move (onHandOver));
 
     if (! worker->startThread())
         worker.reset();
@@ -381,9 +481,8 @@ Listener::Listener (std::shared_ptr<const PrivateFolder> folderToUse,
 
 Listener::~Listener()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    delivery->listenerAlive = false;
+    // The waiting launches first: they learn at once that no answer will come, and try again.
+    pending->close();
     worker.reset();
 
     struct stat info {};
@@ -467,14 +566,13 @@ juce::String InstanceLock::whyUnavailable() const
 }
 
 //==============================================================================
-bool send (const juce::String& commandLine, const Roots& roots)
+bool send (const juce::String& commandLine, Clock::time_point deadline, const Roots& roots)
 {
-    const auto deadline = Clock::now() + sendDeadline;
     const auto message = prefix + commandLine + "\n";
     const auto* bytes = message.toRawUTF8();
     const auto size = message.getNumBytesAsUTF8();
 
-    if (size > maxMessageBytes)
+    if (size > maxMessageBytes || Clock::now() >= deadline)
         return false;
 
     const PrivateFolder folder (false, roots);
@@ -518,7 +616,35 @@ bool send (const juce::String& commandLine, const Roots& roots)
             return false;
     }
 
-    return true;
+    // The message is whole; the connection stays open for the answer, which comes only once the
+    // instance has acted on it. Bytes in the listener's buffer prove nothing: a stopped or closing
+    // instance takes them and never acts.
+    if (::shutdown (socket.get(), SHUT_WR) != 0)
+        return false;
+
+    std::string received;
+
+    while (received.size() < answerBytes)
+    {
+        char buffer[64];
+        const auto got = ::recv (socket.get(), buffer, sizeof (buffer), 0);
+
+        if (got > 0)
+            received.append (buffer, (size_t) got);
+        else if (got < 0 && errno == EINTR)
+            continue;
+        else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor (socket, POLLIN, deadline))
+            continue;
+        else
+            return false;   // closed without an answer, a failure, or the deadline
+    }
+
+    return received.compare (0, answerBytes, answer) == 0;
+}
+
+bool send (const juce::String& commandLine, const Roots& roots)
+{
+    return send (commandLine, Clock::now() + sendPatience, roots);
 }
 
 juce::File socketFile (const Roots& roots)

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <sys/types.h>
@@ -22,10 +23,15 @@
     and reached through the folder's descriptor, never through the folder's path.
 
     What: one message per connection, "OVRA VANDREL/", the command line in UTF-8 and a line feed,
-    4096 bytes at most in all, after which the sender closes its end. The message counts once the
-    sender has closed; the final line feed shows that it arrived whole, so the command line itself may
-    hold line feeds. Anything else (another beginning, a NUL byte, text that is not UTF-8, more than
+    4096 bytes at most in all, after which the sender shuts its writing side. The message counts once
+    the sender has shut it; the final line feed shows that it arrived whole, so the command line itself
+    may hold line feeds. Anything else (another beginning, a NUL byte, text that is not UTF-8, more than
     the bound, or a sender that has not finished within a second) is dropped unread.
+
+    The answer: once the instance has acted on the message (its window has come to the front), it
+    writes "OVRA VANDREL/done\n" and closes the connection. Only that answer makes the launch count as
+    handed over. An instance that is stopped, hung or on its way out never writes it: it closes the
+    connection without a word, or leaves it to the sender's deadline.
 
     `roots` below stand for /run/user and /tmp, where the private folder goes when XDG_RUNTIME_DIR
     gives no fit runtime folder: the application passes the real ones, tests folders of their own.
@@ -33,7 +39,40 @@
 namespace ovra::handover
 {
 
-/** Listens for command lines handed over by later launches and delivers each on the message thread.
+class PendingAnswers;
+
+/** The handle on one hand-over that waits for its answer: the Listener gives one with each valid
+    message. Copies share the one connection, so the handle can travel in a copyable function to the
+    message thread.
+
+    confirm() writes the answer and closes the connection; the launch then ends as handed over. When
+    the last copy goes unconfirmed, or the Listener goes first, the connection is closed at once
+    without an answer, and the launch tries again (see send()). Usable from any thread.
+*/
+class Reply
+{
+public:
+    /** A handle on nothing: confirming it does nothing. */
+    Reply() = default;
+
+    /** Answers the launch and closes the connection. Does nothing when it was answered before or the
+        Listener has gone.
+    */
+    void confirm();
+
+    /** True while the connection waits for its answer: not yet confirmed, and its Listener still there. */
+    bool isPending() const;
+
+private:
+    friend class Listener;
+    struct Waiting;
+
+    explicit Reply (std::shared_ptr<Waiting>);
+
+    std::shared_ptr<Waiting> waiting;
+};
+
+/** Listens for command lines handed over by later launches and passes each on with its Reply.
 
     Only the process that holds the user's InstanceLock makes one, from its normal start, in the
     folder that the lock was taken in. It owns one background thread, which accepts and reads the
@@ -44,25 +83,28 @@ namespace ovra::handover
     The thread sleeps until a connection comes, a connection's deadline passes or the Listener goes:
     an idle window costs it no wake-up.
 
-    Create and destroy it on the message thread. `onCommandLine` is called there, once for each valid
-    message, and never after the Listener has been destroyed.
+    `onHandOver` is called on the Listener's own thread, once for each valid message whose sender still
+    waits, and never after the destructor has returned. It must return promptly: it typically posts
+    the command line and the Reply to the message thread, which acts and then confirms. The Listener
+    itself needs no message loop.
 */
 class Listener
 {
 public:
+    using OnHandOver = std::function<void (const juce::String& commandLine, Reply reply)>;
+
     /** Listens in the private folder given, opened before (the InstanceLock's): the socket then goes
         into that very folder, whatever has happened at its path since. A null or unopened folder
         leaves the Listener not listening.
     */
-    Listener (std::shared_ptr<const PrivateFolder> folder,
-              std::function<void (const juce::String& commandLine)> onCommandLine);
+    Listener (std::shared_ptr<const PrivateFolder> folder, OnHandOver onHandOver);
 
     /** Listens in the user's private folder, which it opens, making it when it is missing. */
-    explicit Listener (std::function<void (const juce::String& commandLine)> onCommandLine,
-                       const Roots& roots = {});
+    explicit Listener (OnHandOver onHandOver, const Roots& roots = {});
 
-    /** Stops the thread, which it wakes at once, and removes the socket file if it is still the one
-        this Listener made.
+    /** Closes every connection still waiting for its answer, stops the thread, which it wakes at once,
+        and removes the socket file if it is still the one this Listener made. From then on no launch
+        is answered: each one still waiting learns it at once.
     */
     ~Listener();
 
@@ -72,11 +114,10 @@ public:
     bool isListening() const;
 
 private:
-    struct Delivery;
     class Worker;
 
     std::shared_ptr<const PrivateFolder> folder;
-    std::shared_ptr<Delivery> delivery;
+    std::shared_ptr<PendingAnswers> pending;
     std::unique_ptr<Worker> worker;
     bool madeSocketFile = false;
     dev_t socketDevice = 0;
@@ -129,12 +170,17 @@ private:
     JUCE_DECLARE_NON_COPYABLE (InstanceLock)
 };
 
-/** Hands a command line to the running instance, within about a second in all; usable from any thread.
+/** Hands a command line to the running instance and waits for its answer until the deadline;
+    usable from any thread.
 
-    True when the whole message was written to a listener's connection; false when nobody listens,
-    the folder is missing or unfit, the message would exceed the bound, or the listener did not take it
-    in time. Makes nothing.
+    True only when the instance answered, which it does once it has acted on the command line. False
+    when nobody listens, the folder is missing or unfit, the message would exceed the bound, or no
+    answer came: the instance closed the connection without one (it is on its way out) or the deadline
+    passed (it is stopped or hung). Makes nothing.
 */
+bool send (const juce::String& commandLine, std::chrono::steady_clock::time_point deadline, const Roots& roots = {});
+
+/** The same with a deadline a second from now. */
 bool send (const juce::String& commandLine, const Roots& roots = {});
 
 /** The socket's place for this user and the current environment, whether or not anyone listens: to

@@ -166,6 +166,12 @@ bool PrivateFolder::remove (const char* name) const
     return isOpen() && ::unlinkat (folder.get(), name, 0) == 0;
 }
 
+bool PrivateFolder::setMode (const char* name, mode_t mode) const
+{
+    // Nobody else can put anything in the folder, so the entry is still the one this process made.
+    return isOpen() && ::fchmodat (folder.get(), name, mode, 0) == 0;
+}
+
 juce::String PrivateFolder::pathTo (const char* name) const
 {
     return "/proc/self/fd/" + juce::String (folder.get()) + "/" + name;

@@ -84,6 +84,11 @@ public:
     /** Removes the entry (not a folder) from the folder; false when the call fails. */
     bool remove (const char* name) const;
 
+    /** Sets the permissions of an entry that this process made in the folder, whatever the umask
+        made of them; false when the call fails.
+    */
+    bool setMode (const char* name, mode_t mode) const;
+
     /** A path to `name` in this very folder through its descriptor (/proc/self/fd/N/name), for the
         calls that take only a path, such as bind() and connect(). Only this process can follow it, and
         it is short enough for any socket address.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -75,6 +76,12 @@ QuitOnSignal::~QuitOnSignal()
         quitFd = -1;
         ::close (eventFd);
     }
+}
+
+bool QuitOnSignal::hasRequestWaiting() const
+{
+    pollfd entry { eventFd, POLLIN, 0 };
+    return eventFd >= 0 && ::poll (&entry, 1, 0) > 0 && (entry.revents & POLLIN) != 0;
 }
 
 void QuitOnSignal::take (int signalNumber)

@@ -31,6 +31,11 @@ public:
     explicit QuitOnSignal (std::function<void()> onQuitRequested);
     ~QuitOnSignal();
 
+    /** True when a signal has come whose request has not reached `onQuitRequested` yet: the message
+        loop may still have other work queued before it.
+    */
+    bool hasRequestWaiting() const;
+
 private:
     struct Taken
     {

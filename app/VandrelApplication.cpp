@@ -100,18 +100,19 @@ void VandrelApplication::initialise (const juce::String&)
                         break;
                     }
 
-                    // This user's instance runs: tell it, and it comes to the front. It needs only to
-                    // hear of the launch, so a command line too long for the channel goes without its
-                    // text.
-                    if (ovra::handover::send (getCommandLineParameters()) || ovra::handover::send ({}))
+                    // This user's instance runs: tell it, and once it answers, its window has come to
+                    // the front. It needs only to hear of the launch, so a command line too long for
+                    // the channel goes without its text.
+                    if (ovra::handover::send (getCommandLineParameters(), giveUpAt) || ovra::handover::send ({}, giveUpAt))
                         return quitWith (0);
 
-                    // Held, but nobody listens: that instance is starting or ending. Try both again
-                    // for a while, so that a launch in that gap still ends in a window.
+                    // Held, but no answer: that instance is starting or ending (nobody listens, or it
+                    // hung up unanswered), or it is stopped or hung. Try both again for a while, so
+                    // that a launch in that gap still ends in a window.
                     if (std::chrono::steady_clock::now() >= giveUpAt)
                     {
-                        complain ("another instance of this user holds the lock but took no hand-over "
-                                  "within 2 s; no window was opened");
+                        complain ("the open window does not answer: another instance of this user holds "
+                                  "the lock but took no hand-over within 2 s; no window was opened");
                         return quitWith (1);
                     }
 
@@ -149,13 +150,35 @@ void VandrelApplication::openWindow()
     window = std::move (mainWindow);
 
     // Only the launch that holds the user's single-instance lock is found by later plain launches. It
-    // listens in the folder its lock is in, opened once when the lock was taken.
+    // listens in the folder its lock is in, opened once when the lock was taken. A launch counts as
+    // handed over only once the window has come forward for it: the listener's thread passes it here,
+    // and the answer goes from the message thread after the act.
     if (instanceLock != nullptr && instanceLock->state() == ovra::handover::InstanceLock::State::held)
         handOver = std::make_unique<ovra::handover::Listener> (instanceLock->folder(),
-                                                               [this] (const juce::String& otherCommandLine)
+                                                               [this] (const juce::String& otherCommandLine, ovra::handover::Reply reply)
                                                                {
-                                                                   anotherInstanceStarted (otherCommandLine);
+                                                                   juce::MessageManager::callAsync ([this, otherCommandLine, reply]() mutable
+                                                                   {
+                                                                       answerHandOver (otherCommandLine, reply);
+                                                                   });
                                                                });
+}
+
+void VandrelApplication::answerHandOver (const juce::String& otherCommandLine, ovra::handover::Reply& reply)
+{
+    // No longer pending: the application has begun to quit, and the launch tries again until it can
+    // open its own window. That is also why `this` is still alive here: the listener goes first.
+    if (! reply.isPending())
+        return;
+
+    // An ending signal may have come before this launch and still wait behind it: the message loop
+    // reads its own queue before the signal's descriptor. Answered, the window would then close and
+    // leave the launch with no window at all.
+    if (quitOnSignal != nullptr && quitOnSignal->hasRequestWaiting())
+        return systemRequestedQuit();
+
+    anotherInstanceStarted (otherCommandLine);
+    reply.confirm();
 }
 
 void VandrelApplication::shutdown()
@@ -186,6 +209,9 @@ void VandrelApplication::anotherInstanceStarted (const juce::String&)
 
 void VandrelApplication::systemRequestedQuit()
 {
+    // From now on no launch is answered: those waiting and those to come try again until this
+    // instance has let its lock go, then open their own window.
+    handOver.reset();
     juce::MessageManager::getInstance()->stopDispatchLoop();
 }
 

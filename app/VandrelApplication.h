@@ -41,6 +41,11 @@ private:
     /** The normal start: the settings, then the main window, which shows itself. */
     void openWindow();
 
+    /** On the message thread: brings the window forward for a later launch and answers it, unless the
+        application is quitting, when the launch goes unanswered.
+    */
+    void answerHandOver (const juce::String& otherCommandLine, ovra::handover::Reply& reply);
+
     std::unique_ptr<juce::PropertiesFile> settings;
     std::unique_ptr<Window> window;
 
@@ -52,9 +57,9 @@ private:
     std::unique_ptr<ovra::x11::LostDisplayHandler> lostDisplayHandler;
 
     // One instance per user: a plain launch that finds the lock held hands its command line over
-    // through the channel and ends, trying the lock and the channel again for about 2 s while the
-    // holder is starting or ending (and ending with exit code 1 if neither ever works); the one that
-    // holds it listens there. When no lock can be had at all, the window opens all the same, and
+    // through the channel and ends once the window answers, trying the lock and the channel again for
+    // about 2 s while the holder is starting or ending (and ending with exit code 1 if neither ever
+    // works); the one that holds it listens there until it starts to quit. When no lock can be had at all, the window opens all the same, and
     // standard error says that single instance is off.
     std::unique_ptr<ovra::handover::InstanceLock> instanceLock;
     std::unique_ptr<ovra::handover::Listener> handOver;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DestroyedWindowWatch.h"
 #include "app/EventQueueWatch.h"
 #include "app/VandrelApplication.h"
 
@@ -8,7 +9,8 @@
 
     It sizes itself from one number, the window scale, applied to the main component's logical size
     (920 wide, its height following the list), keeps itself inside the free area of its screen, stores
-    the scale that the user sets by resizing it under "size", and quits the application when closed.
+    the scale that the user sets by resizing it under "size", and quits the application when closed,
+    or when another X client destroys it, which leaves the process nothing to show.
     It saves no settings itself: the application does, and also when the display is lost.
 */
 class VandrelApplication::Window : public juce::DocumentWindow
@@ -39,6 +41,7 @@ private:
     bool applying = false;
     bool constructed = false;
     ovra::x11::EventQueueWatch eventQueueWatch { *this };
+    ovra::x11::DestroyedWindowWatch destroyedWindowWatch { *this, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Window)
 };

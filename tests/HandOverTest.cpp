@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -28,6 +30,7 @@
 using namespace std::string_literals;
 using ovra::handover::Listener;
 using ovra::handover::PrivateFolder;
+using ovra::handover::Reply;
 
 namespace
 {
@@ -122,7 +125,9 @@ namespace
         /** Tells the listener that nothing more will come. */
         void finish()               { ::shutdown (socket.get(), SHUT_WR); }
 
-        /** Waits until the listener closes the connection; false if it is still open after the time given. */
+        /** Waits until the listener closes the connection, keeping what it wrote before (see
+            answer()); false if it is still open after the time given.
+        */
         bool waitUntilClosed (int milliseconds)
         {
             const auto start = Clock::now();
@@ -135,6 +140,12 @@ namespace
                 char byte;
                 const auto received = ::recv (socket.get(), &byte, 1, 0);
 
+                if (received == 1)
+                {
+                    fromListener.push_back (byte);
+                    continue;
+                }
+
                 if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR))
                     return true;
 
@@ -143,9 +154,13 @@ namespace
             }
         }
 
+        /** What the listener wrote back, as read by waitUntilClosed(). */
+        const std::string& answer() const   { return fromListener; }
+
     private:
         Socket socket;
         const bool connected;
+        std::string fromListener;
     };
 
     /** A socket bound at the path by the test itself, listening (but never accepting) when asked. */
@@ -250,7 +265,7 @@ namespace
         /** A listener in the private folder that it opens itself, with these stand-ins for /run/user and /tmp. */
         std::unique_ptr<Listener> listen (const ovra::handover::Roots& roots = {})
         {
-            return std::make_unique<Listener> ([this] (const juce::String& commandLine) { record (commandLine); },
+            return std::make_unique<Listener> ([this] (const juce::String& commandLine, Reply reply) { record (commandLine, std::move (reply)); },
                                                roots);
         }
 
@@ -258,17 +273,39 @@ namespace
         std::unique_ptr<Listener> listenIn (std::shared_ptr<const PrivateFolder> folder)
         {
             return std::make_unique<Listener> (std::move (folder),
-                                               [this] (const juce::String& commandLine) { record (commandLine); });
+                                               [this] (const juce::String& commandLine, Reply reply) { record (commandLine, std::move (reply)); });
         }
 
-        void record (const juce::String& commandLine)
+        /** On the listener's thread: notes the command line, then answers at once, as an instance that
+            has come forward does, or keeps the reply for the test, or drops it, as `answering` says.
+        */
+        void record (const juce::String& commandLine, Reply reply)
         {
+            const std::lock_guard<std::mutex> guard (deliveryLock);
             delivered.push_back ({ commandLine, juce::MessageManager::existsAndIsCurrentThread() });
+
+            if (answering == Answering::atOnce)
+                reply.confirm();
+            else if (answering == Answering::later)
+                replies.push_back (std::move (reply));
+        }
+
+        size_t numberDelivered()
+        {
+            const std::lock_guard<std::mutex> guard (deliveryLock);
+            return delivered.size();
+        }
+
+        /** The replies kept so far (Answering::later). */
+        std::vector<Reply> keptReplies()
+        {
+            const std::lock_guard<std::mutex> guard (deliveryLock);
+            return replies;
         }
 
         bool waitForDeliveries (size_t count, int milliseconds = 3000)
         {
-            return ovra::test::runMessageLoopUntil ([&] { return delivered.size() >= count; }, milliseconds);
+            return ovra::test::runMessageLoopUntil ([&] { return numberDelivered() >= count; }, milliseconds);
         }
 
         /** Sends one more message, waits for it, and returns the command lines delivered besides it.
@@ -279,7 +316,7 @@ namespace
         */
         Lines deliveredBeforeAFence()
         {
-            const auto before = delivered.size();
+            const auto before = numberDelivered();
 
             EXPECT_TRUE (ovra::handover::send ("fence"));
             EXPECT_TRUE (waitForDeliveries (before + 1));
@@ -287,6 +324,7 @@ namespace
 
             Lines lines;
             int fences = 0;
+            const std::lock_guard<std::mutex> guard (deliveryLock);
 
             for (const auto& delivery : delivered)
             {
@@ -312,7 +350,12 @@ namespace
         const juce::File socket = ovra::handover::socketFile();
         const juce::File channelFolder = socket.getParentDirectory();
 
+        enum class Answering { atOnce, later, never };
+        Answering answering = Answering::atOnce;
+
+        std::mutex deliveryLock;
         std::vector<Delivery> delivered;
+        std::vector<Reply> replies;
     };
 }
 
@@ -423,7 +466,7 @@ namespace
     class HandOverCommandLine : public HandOver, public ::testing::WithParamInterface<Case<juce::String>> {};
 }
 
-TEST_P (HandOverCommandLine, IsDeliveredOnceExactlyOnTheMessageThread)
+TEST_P (HandOverCommandLine, IsDeliveredOnceExactlyAndAnswered)
 {
     const auto listener = listen();
     ASSERT_TRUE (listener->isListening());
@@ -432,7 +475,7 @@ TEST_P (HandOverCommandLine, IsDeliveredOnceExactlyOnTheMessageThread)
     ASSERT_TRUE (waitForDeliveries (1));
 
     EXPECT_EQ (delivered[0].commandLine, GetParam().value);
-    EXPECT_TRUE (delivered[0].onMessageThread);
+    EXPECT_FALSE (delivered[0].onMessageThread) << "the listener's own thread: it needs no message loop";
     EXPECT_EQ (deliveredBeforeAFence(), Lines { GetParam().value });
 }
 
@@ -529,7 +572,7 @@ TEST_F (HandOver, ASecondListenerLeavesTheLiveOneAlone)
     ASSERT_TRUE (first->isListening());
 
     bool secondHeard = false;
-    auto second = std::make_unique<Listener> ([&secondHeard] (const juce::String&) { secondHeard = true; });
+    auto second = std::make_unique<Listener> ([&secondHeard] (const juce::String&, Reply) { secondHeard = true; });
     EXPECT_FALSE (second->isListening());
 
     second.reset();
@@ -611,7 +654,8 @@ TEST_F (HandOver, MoreHangingConnectionsThanItReadsAtOnceDelayOthersOnlyUntilThe
         ASSERT_TRUE (silent.back()->isConnected());
     }
 
-    EXPECT_TRUE (ovra::handover::send ("patient"));
+    // Answered only once a place is free, after the others' second: a launch's patience is longer.
+    EXPECT_TRUE (ovra::handover::send ("patient", Clock::now() + std::chrono::seconds (3)));
     EXPECT_TRUE (waitForDeliveries (1, 4000));
 
     for (auto& client : silent)
@@ -684,21 +728,23 @@ TEST_F (HandOver, DropsAConnectionFromAnotherUser)
     EXPECT_EQ (deliveredBeforeAFence(), Lines {});
 }
 
-TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndDeliversNothingAfterwards)
+TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndClosesEveryConnectionUnanswered)
 {
     const auto threadsBefore = numberOfThreads();
+    answering = Answering::later;
 
     auto listener = listen();
     ASSERT_TRUE (listener->isListening());
     EXPECT_EQ (numberOfThreads(), threadsBefore + 1);
 
-    // A message the listener has taken in (it closes the connection after handing the message on)
-    // but the message loop has not delivered yet, and a connection it is still waiting on.
+    // A message the listener has passed on, whose answer is still to come, and a connection it is
+    // still reading.
     Client late (socket), silent (socket);
     ASSERT_TRUE (late.isConnected() && silent.isConnected());
     late.write ("OVRA VANDREL/too late\n");
     late.finish();
-    ASSERT_TRUE (late.waitUntilClosed (3000));
+    ASSERT_TRUE (waitForDeliveries (1));
+    EXPECT_FALSE (late.waitUntilClosed (100)) << "held open for the answer";
 
     const auto start = Clock::now();
     listener.reset();
@@ -714,12 +760,106 @@ TEST_F (HandOver, StopsQuicklyRemovesItsSocketAndDeliversNothingAfterwards)
 
     EXPECT_EQ (numberOfThreads(), threadsBefore);
     EXPECT_TRUE (silent.waitUntilClosed (0));
-    EXPECT_FALSE (ovra::handover::send ("anyone?"));
+    EXPECT_TRUE (late.waitUntilClosed (0));
+    EXPECT_EQ (late.answer(), "") << "closed without an answer";
 
-    bool fenced = false;
-    juce::MessageManager::callAsync ([&fenced] { fenced = true; });
-    EXPECT_TRUE (ovra::test::runMessageLoopUntil ([&fenced] { return fenced; }, 3000));
-    EXPECT_TRUE (delivered.empty());
+    // The reply outlives its listener harmlessly: it answers nobody.
+    auto kept = keptReplies();
+    ASSERT_EQ (kept.size(), 1u);
+    EXPECT_FALSE (kept[0].isPending());
+    kept[0].confirm();
+
+    EXPECT_FALSE (ovra::handover::send ("anyone?"));
+    EXPECT_EQ (numberDelivered(), 1u);
+}
+
+TEST_F (HandOver, TheAnswerComesOnlyOnceTheReplyIsConfirmed)
+{
+    answering = Answering::later;
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    auto sent = std::async (std::launch::async, [] { return ovra::handover::send ("wait for me", Clock::now() + std::chrono::seconds (10)); });
+    ASSERT_TRUE (waitForDeliveries (1));
+
+    EXPECT_EQ (sent.wait_for (std::chrono::milliseconds (300)), std::future_status::timeout) << "counted before the instance acted";
+
+    auto kept = keptReplies();
+    ASSERT_EQ (kept.size(), 1u);
+    EXPECT_TRUE (kept[0].isPending());
+
+    kept[0].confirm();
+    EXPECT_FALSE (kept[0].isPending());
+    kept[0].confirm();      // once is all it takes; again does nothing
+
+    ASSERT_EQ (sent.wait_for (std::chrono::milliseconds (1000)), std::future_status::ready);
+    EXPECT_TRUE (sent.get());
+
+    // The bytes on the wire, as any launch reads them.
+    Client raw (socket);
+    raw.write ("OVRA VANDREL/raw\n");
+    raw.finish();
+    ASSERT_TRUE (waitForDeliveries (2));
+    keptReplies().back().confirm();
+    ASSERT_TRUE (raw.waitUntilClosed (1000));
+    EXPECT_EQ (raw.answer(), "OVRA VANDREL/done\n");
+}
+
+namespace
+{
+    /** What becomes of a reply that is never confirmed; the launch waits with a deadline far off. */
+    struct Unanswered
+    {
+        const char* what;
+        bool keepTheReply;
+        bool destroyTheListener;
+    };
+
+    const Unanswered unanswered[] {
+        { "the reply dropped unconfirmed",                      false,  false },
+        { "the reply kept, and the listener destroyed",         true,   true },
+        { "the reply dropped, and the listener destroyed",      false,  true },
+    };
+
+    void PrintTo (const Unanswered& c, std::ostream* os)   { *os << c.what; }
+
+    class HandOverUnanswered : public HandOver, public ::testing::WithParamInterface<Unanswered> {};
+}
+
+TEST_P (HandOverUnanswered, TheLaunchLearnsItAtOnce)
+{
+    answering = GetParam().keepTheReply ? Answering::later : Answering::never;
+    auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    auto sent = std::async (std::launch::async, [] { return ovra::handover::send ("anyone?", Clock::now() + std::chrono::seconds (10)); });
+    ASSERT_TRUE (waitForDeliveries (1));
+
+    const auto start = Clock::now();
+
+    if (GetParam().destroyTheListener)
+        listener.reset();
+
+    ASSERT_EQ (sent.wait_for (std::chrono::milliseconds (1000)), std::future_status::ready) << "still waiting for an answer";
+    EXPECT_FALSE (sent.get());
+    EXPECT_LT (millisecondsSince (start), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HandOverUnanswered, ::testing::ValuesIn (unanswered), ovra::test::ByIndex());
+
+TEST_F (HandOver, ALaunchWaitsForTheAnswerNoLongerThanItsDeadline)
+{
+    answering = Answering::later;
+    const auto listener = listen();
+    ASSERT_TRUE (listener->isListening());
+
+    const auto start = Clock::now();
+    EXPECT_FALSE (ovra::handover::send ("hung", start + std::chrono::milliseconds (400)));
+    EXPECT_GE (millisecondsSince (start), 390);
+    EXPECT_LT (millisecondsSince (start), 1000);
+
+    EXPECT_FALSE (ovra::handover::send ("too late", start)) << "a deadline already past sends nothing";
+    EXPECT_EQ (numberDelivered(), 1u);
 }
 
 //==============================================================================
@@ -1231,7 +1371,7 @@ namespace
     }
 }
 
-TEST_F (HandOver, TheFolderAndTheLockFileThatALaunchMakesAreTheUsersToWriteInWhateverTheUmask)
+TEST_F (HandOver, TheFolderTheLockFileAndTheSocketThatALaunchMakesAreTheUsersToWriteInWhateverTheUmask)
 {
     for (const mode_t umask : { 0222, 0777 })
     {
@@ -1239,18 +1379,27 @@ TEST_F (HandOver, TheFolderAndTheLockFileThatALaunchMakesAreTheUsersToWriteInWha
         ASSERT_FALSE (channelFolder.exists());
 
         // Under such a umask the first start used to make a folder (0500) and a lock file (0400) that
-        // the user's next launch could not lock, while the folder still looked private.
+        // the user's next launch could not lock, while the folder still looked private; and a socket
+        // (0555) that no launch but root's could connect to, which needs the right to write it.
         const auto previous = ::umask (umask);
         auto lock = std::make_unique<InstanceLock>();
+        std::unique_ptr<Listener> listener;
+
+        if (lock->state() == LockState::held)
+            listener = std::make_unique<Listener> (lock->folder(), [] (const juce::String&, Reply reply) { reply.confirm(); });
+
         ::umask (previous);
 
         EXPECT_EQ (lock->state(), LockState::held);
 
-        const auto folder = statusOf (channelFolder), file = statusOf (lockFile());
-        ASSERT_TRUE (folder.has_value() && file.has_value());
+        const auto folder = statusOf (channelFolder), file = statusOf (lockFile()), socketFile = statusOf (socket);
+        ASSERT_TRUE (folder.has_value() && file.has_value() && socketFile.has_value());
         EXPECT_EQ (folder->st_mode & 07777, 0700u);
         EXPECT_EQ (file->st_mode & 07777, 0600u);
+        EXPECT_EQ (socketFile->st_mode & 07777, 0600u);
+        EXPECT_TRUE (ovra::handover::send ("again"));
 
+        listener.reset();
         lock.reset();
         ASSERT_TRUE (channelFolder.deleteRecursively());
     }

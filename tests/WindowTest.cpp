@@ -1134,38 +1134,25 @@ namespace
         return juce::Time::getMillisecondCounter() - start;
     }
 
-    /** The user's single-instance lock, held by the test as a starting or ending instance holds it,
-        with a watch on the private folder that tells when a launch comes for it.
+    /** A watch on the private folder that tells when a launch comes for the lock: it opens the lock
+        file to try it. Only opens made after the watch began are seen.
     */
-    class HeldLock
+    class LockTries
     {
     public:
-        explicit HeldLock (const juce::File& folder)
+        explicit LockTries (const juce::File& folder)
+            : watch (::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK))
         {
-            if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) != 0)
-                return;
-
-            fd = ::open (folder.getChildFile ("instance").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            held = fd >= 0 && ::fcntl (fd, F_OFD_SETLK, &lock) == 0;
-
-            // Only opens from here on are seen: the test's own came before.
-            watch = ::inotify_init1 (IN_CLOEXEC | IN_NONBLOCK);
-            held = held && watch >= 0 && ::inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_OPEN) >= 0;
+            watching = watch >= 0 && ::inotify_add_watch (watch, folder.getFullPathName().toRawUTF8(), IN_OPEN) >= 0;
         }
 
-        ~HeldLock()
+        ~LockTries()
         {
-            letGo();
-
             if (watch >= 0)
                 ::close (watch);
         }
 
-        bool isHeld() const     { return held; }
+        bool isWatching() const     { return watching; }
 
         /** Waits until another process opens the lock file, as a launch does to try the lock; false
             after the time given.
@@ -1199,6 +1186,45 @@ namespace
             }
         }
 
+    private:
+        int watch = -1;
+        bool watching = false;
+
+        JUCE_DECLARE_NON_COPYABLE (LockTries)
+    };
+
+    /** The user's single-instance lock, held by the test as a starting or ending instance holds it,
+        with a watch on the private folder that tells when a launch comes for it.
+    */
+    class HeldLock
+    {
+    public:
+        explicit HeldLock (const juce::File& folder)
+        {
+            if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) != 0)
+                return;
+
+            fd = ::open (folder.getChildFile ("instance").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            held = fd >= 0 && ::fcntl (fd, F_OFD_SETLK, &lock) == 0;
+
+            // Only opens from here on are seen: the test's own came before.
+            tries = std::make_unique<LockTries> (folder);
+            held = held && tries->isWatching();
+        }
+
+        ~HeldLock()
+        {
+            letGo();
+        }
+
+        bool isHeld() const     { return held; }
+
+        bool waitForATry (int milliseconds)     { return tries != nullptr && tries->waitForATry (milliseconds); }
+
         void letGo()
         {
             if (fd >= 0)
@@ -1208,7 +1234,8 @@ namespace
         }
 
     private:
-        int fd = -1, watch = -1;
+        int fd = -1;
+        std::unique_ptr<LockTries> tries;
         bool held = false;
 
         JUCE_DECLARE_NON_COPYABLE (HeldLock)
@@ -1237,9 +1264,10 @@ namespace
         bool isListening() const    { return listening; }
 
         /** Takes one connection and reads it until the sender closes; what came, or what had come when
-            the time given was up.
+            the time given was up. Then writes the answer given, as an instance does once it has
+            acted, and closes the connection.
         */
-        std::string receive (int milliseconds) const
+        std::string receive (int milliseconds, const std::string& answer = {}) const
         {
             const auto start = juce::Time::getMillisecondCounter();
             const auto left = [&] { return std::max (0, milliseconds - (int) millisecondsSince (start)); };
@@ -1266,7 +1294,12 @@ namespace
             }
 
             if (connection >= 0)
+            {
+                if (! answer.empty())
+                    [[maybe_unused]] const auto sent = ::send (connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+
                 ::close (connection);
+            }
 
             return received;
         }
@@ -1326,6 +1359,7 @@ TEST_F (WindowTestWithTheLockHeld, NobodyEverListeningTheLaunchGivesUpAfterAbout
     EXPECT_EQ (launch->exitCode(), 1);
     EXPECT_EQ (launch->output(), "") << "no window, so no window check line";
     EXPECT_TRUE (launch->errors().startsWith ("ovra-vandrel: ")) << launch->errors();
+    EXPECT_TRUE (launch->errors().contains ("does not answer")) << launch->errors();
     EXPECT_EQ (launch->errors().indexOfChar ('\n'), launch->errors().length() - 1) << "one line: " << launch->errors();
     EXPECT_TRUE (display.findWindows (title, 1, 0).isEmpty());
     expectNoAssertions (*launch);
@@ -1352,7 +1386,7 @@ TEST_F (WindowTestWithTheLockHeld, AListenerThatComesWithinTwoSecondsGetsTheComm
 
     const TestListener listener (channel());
     ASSERT_TRUE (listener.isListening());
-    EXPECT_EQ (listener.receive (5000), "OVRA VANDREL/plain.txt\n");
+    EXPECT_EQ (listener.receive (5000, "OVRA VANDREL/done\n"), "OVRA VANDREL/plain.txt\n");
 
     ASSERT_TRUE (launch->waitForExit (5000));
     EXPECT_EQ (launch->exitCode(), 0);
@@ -1360,4 +1394,131 @@ TEST_F (WindowTestWithTheLockHeld, AListenerThatComesWithinTwoSecondsGetsTheComm
     EXPECT_EQ (launch->errors(), "");
     EXPECT_TRUE (display.findWindows (title, 1, 0).isEmpty());
     expectNoAssertions (*launch);
+}
+
+TEST_F (WindowTestWithTheLockHeld, AListenerThatHangsUpWithoutAnAnswerIsNoHandOver)
+{
+    ASSERT_TRUE (keepsTryingFor (300)) << "exit code " << launch->exitCode() << ": " << launch->errors();
+
+    // As a window on its way out does: it takes the message, closes it unanswered, and stops
+    // listening.
+    {
+        const TestListener listener (channel());
+        ASSERT_TRUE (listener.isListening());
+        EXPECT_EQ (listener.receive (5000), "OVRA VANDREL/plain.txt\n");
+    }
+
+    EXPECT_TRUE (launch->isRunning()) << "exit code " << launch->exitCode() << ": it counted as handed over";
+
+    // Then it goes, and its lock with it: the launch opens its own window.
+    lock.letGo();
+    const auto id = waitForWindow (*launch);
+    ASSERT_TRUE (id.isNotEmpty()) << launch->errors();
+
+    display.close (id);
+    ASSERT_TRUE (launch->waitForExit (10000));
+    EXPECT_EQ (launch->exitCode(), 0);
+    expectNoAssertions (*launch);
+}
+
+//==============================================================================
+TEST_F (WindowTest, AStoppedWindowTakesNoLaunchAndTheLaunchSaysItDoesNotAnswer)
+{
+    auto running = start();
+    const auto window = waitForWindow (*running);
+    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0) << "it listens";
+
+    ASSERT_EQ (::kill (running->processId(), SIGSTOP), 0);
+
+    const auto launchedAt = juce::Time::getMillisecondCounter();
+    auto plain = start ({ "plain.txt" });
+    const auto ended = plain->waitForExit (8000);
+    ::kill (running->processId(), SIGCONT);
+    ASSERT_TRUE (ended) << "the launch still waits";
+
+    EXPECT_LT (millisecondsSince (launchedAt), 5000u);
+    EXPECT_EQ (plain->exitCode(), 1);
+    EXPECT_EQ (plain->output(), "") << "no window, so no window check line";
+    const auto errors = plain->errors();
+    EXPECT_TRUE (errors.startsWith ("ovra-vandrel: ") && errors.contains ("does not answer")) << errors;
+    EXPECT_EQ (errors.indexOfChar ('\n'), errors.length() - 1) << "one line: " << errors;
+    expectNoAssertions (*plain);
+
+    // Going on, the window is still the only one, and answers the next launch.
+    juce::Thread::sleep (500);
+    EXPECT_EQ (display.findWindows (title, 2, 0), juce::StringArray { window });
+    launchPlainAndExpectHandOver();
+
+    display.close (window);
+    ASSERT_TRUE (running->waitForExit (10000));
+    EXPECT_EQ (running->exitCode(), 0);
+    expectNoAssertions (*running);
+}
+
+TEST_F (WindowTest, ALaunchThatComesWhileTheWindowEndsOpensAWindowOfItsOwn)
+{
+    auto ending = start();
+    ASSERT_TRUE (waitForWindow (*ending).isNotEmpty());
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0) << "it listens";
+
+    // Stopped with the ending signal waiting, the instance meets the launch as it goes on: the signal
+    // came first, so the launch must not be taken by a window on its way out.
+    ASSERT_EQ (::kill (ending->processId(), SIGSTOP), 0);
+    ASSERT_EQ (::kill (ending->processId(), SIGTERM), 0);
+
+    LockTries tries (channel().getParentDirectory());
+    ASSERT_TRUE (tries.isWatching());
+    auto launch = start ({ "plain.txt" });
+
+    // It tries the lock, finds it held and connects at once: its hand-over then waits in the window's
+    // backlog, for an answer, for the rest of the launch's 2 s.
+    const auto tried = tries.waitForATry (10000);
+    juce::Thread::sleep (300);
+    ASSERT_EQ (::kill (ending->processId(), SIGCONT), 0);
+    ASSERT_TRUE (tried) << "the launch never came for the lock";
+
+    ASSERT_TRUE (ending->waitForExit (10000));
+    EXPECT_EQ (ending->exitCode(), 0);
+    expectNoAssertions (*ending);
+
+    const auto id = waitForWindow (*launch);
+    ASSERT_TRUE (id.isNotEmpty()) << "exit code " << launch->exitCode() << ": " << launch->errors();
+    EXPECT_EQ (display.findWindows (title, 2, 0), juce::StringArray { id });
+
+    display.close (id);
+    ASSERT_TRUE (launch->waitForExit (10000));
+    EXPECT_EQ (launch->exitCode(), 0);
+    expectNoAssertions (*launch);
+}
+
+TEST_F (WindowTest, AWindowDestroyedByAnotherClientEndsTheProcessAsACloseDoes)
+{
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty());
+    ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
+    ASSERT_NE (inodeOf (channel()), (ino_t) 0) << "it listens";
+
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+
+    // XDestroyWindow from another client, at once: the choice still waits for the save delay of 3 s.
+    display.xdotool ({ "windowclose", id });
+
+    ASSERT_TRUE (process->waitForExit (10000)) << "it went on without a window";
+    EXPECT_EQ (process->endingSignal(), 0);
+    EXPECT_EQ (process->exitCode(), 0);
+    EXPECT_EQ (storedValue ("skin"), "0");
+    EXPECT_EQ (inodeOf (channel()), (ino_t) 0) << "the socket file is removed as at a clean end";
+    expectNoAssertions (*process);
+
+    // The lock went with it: the next plain start opens a window.
+    auto next = start();
+    const auto nextWindow = waitForWindow (*next);
+    ASSERT_TRUE (nextWindow.isNotEmpty()) << next->errors();
+
+    display.close (nextWindow);
+    ASSERT_TRUE (next->waitForExit (10000));
+    EXPECT_EQ (next->exitCode(), 0);
+    expectNoAssertions (*next);
 }
