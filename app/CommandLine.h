@@ -22,17 +22,9 @@ struct Choice
     juce::String snapshotPath;
 };
 
-/** True when these bytes, up to their terminating zero, are UTF-8 text as the standard has it
-    (RFC 3629): every sequence whole, none overlong, no surrogate, nothing past U+10FFFF.
-
-    The framework reads every argument as UTF-8 and trusts it to be so: given other bytes it reads,
-    and then writes, past the end of its strings, and turns a Latin-1 "café.png" into "caf". So the
-    application hands it only text.
-*/
-bool isText (const char* argument);
-
-/** The place of the first argument that is not text (1 for the one after the program's name), or 0
-    when every argument is text.
+/** The place of the first argument that is not UTF-8 text (ovra::utf8::isText: the framework reads
+    every argument as UTF-8 and trusts it to be so), 1 for the one after the program's name, or 0 when
+    every argument is text.
 */
 int firstArgumentThatIsNotText (int argc, const char* const* argv);
 

@@ -1,18 +1,20 @@
 #include "app/CommandLine.h"
-#include "app/EndingSignals.h"
-#include "app/Home.h"
-#include "app/StandardStreams.h"
 #include "app/VandrelApplication.h"
+#include "app/posix/EndingSignals.h"
+#include "app/posix/Home.h"
+#include "app/posix/PrivateFolder.h"
+#include "app/posix/StandardStreams.h"
 
 #include <cstdio>
 
 // START_JUCE_APPLICATION, with a few steps before the framework starts: the ending signals that the
 // process was started to ignore are noted (the framework sets a SIGINT handler of its own over an
 // ignored one); standard streams that are closed are opened on /dev/null, so that no file of the
-// framework's takes their numbers (when /dev/null cannot be had, it stops there, exit code 1); HOME
-// is settled (ovra::home); and the arguments are checked. The framework reads them as UTF-8 and trusts
-// them to be so, and bytes that are not (a Latin-1 file name, say) make it read and write past its
-// strings and mangle a path into another. Such a command line is refused whole.
+// framework's takes their numbers (when /dev/null cannot be had, it stops there, exit code 1); the
+// arguments are checked; HOME is settled (ovra::home), and so is XDG_RUNTIME_DIR, taken out when it
+// names no folder fit to hold the private folder (ovra::handover). The framework reads the arguments
+// as UTF-8 and trusts them to be so, and bytes that are not (a Latin-1 file name, say) make it read
+// and write past its strings and mangle a path into another. Such a command line is refused whole.
 JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 
 extern "C" int main (int argc, char* argv[])

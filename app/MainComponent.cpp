@@ -3,6 +3,7 @@
 #include "app/Fit.h"
 #include "app/StoredSettings.h"
 #include "app/ViewMenu.h"
+#include "app/posix/Home.h"
 
 namespace ovra
 {
@@ -118,7 +119,7 @@ void MainComponent::timerCallback()
         return;
 
     for (auto* row : rows)
-        if (stateOf (products()[(size_t) row->index]) != row->state)
+        if (stateOf (products()[(size_t) row->index], home::folder()) != row->state)
             row->update();
 
     // Laid out, and so repainted whole, whether or not a row changed.

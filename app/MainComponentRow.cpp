@@ -1,5 +1,7 @@
 #include "app/MainComponent.h"
 
+#include "app/posix/Home.h"
+
 namespace ovra
 {
 
@@ -12,7 +14,7 @@ MainComponent::Row::~Row() = default;
 
 void MainComponent::Row::update()
 {
-    state = stateOf (products()[(size_t) index]);
+    state = stateOf (products()[(size_t) index], home::folder());
     repaint();
 }
 

@@ -1,6 +1,6 @@
 #include "app/PngFile.h"
 
-#include "app/SafeFile.h"
+#include "app/posix/SafeFile.h"
 
 namespace ovra
 {

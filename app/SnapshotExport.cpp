@@ -1,10 +1,10 @@
 #include "app/SnapshotExport.h"
 
-#include "app/CommandLine.h"
-#include "app/Home.h"
 #include "app/MainComponent.h"
 #include "app/PngFile.h"
-#include "app/StandardStreams.h"
+#include "app/posix/Home.h"
+#include "app/posix/StandardStreams.h"
+#include "app/posix/Utf8.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -87,7 +87,7 @@ namespace
             buffer.resize (buffer.size() * 2);
         }
 
-        if (! cli::isText (buffer.data()))
+        if (! utf8::isText (buffer.data()))
             return {};
 
         return juce::String (juce::CharPointer_UTF8 (buffer.data()));
@@ -110,7 +110,7 @@ namespace
 
         const std::unique_ptr<char, decltype (&std::free)> owned (real, &std::free);
 
-        if (! cli::isText (real))
+        if (! utf8::isText (real))
             return { {}, 0, false };
 
         return { juce::String (juce::CharPointer_UTF8 (real)) };

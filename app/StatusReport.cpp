@@ -1,6 +1,7 @@
 #include "app/StatusReport.h"
 
-#include "app/StandardStreams.h"
+#include "app/posix/Home.h"
+#include "app/posix/StandardStreams.h"
 
 namespace ovra
 {
@@ -18,7 +19,7 @@ bool printStatus()
     juce::String report;
 
     for (const auto& product : products())
-        report << statusLine (product, stateOf (product)) << "\n";
+        report << statusLine (product, stateOf (product, home::folder())) << "\n";
 
     return streams::print (report);
 }

@@ -1,9 +1,9 @@
 #include "app/StoredSettings.h"
 
 #include "app/Fit.h"
-#include "app/Home.h"
-#include "app/KeepAside.h"
-#include "app/SafeFile.h"
+#include "app/posix/Home.h"
+#include "app/posix/KeepAside.h"
+#include "app/posix/SafeFile.h"
 
 #include <cerrno>
 #include <cmath>

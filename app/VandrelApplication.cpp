@@ -1,12 +1,12 @@
 #include "app/VandrelApplication.h"
 
 #include "app/CommandLine.h"
-#include "app/CommandLineSignals.h"
 #include "app/SnapshotExport.h"
-#include "app/StandardStreams.h"
 #include "app/StatusReport.h"
 #include "app/StoredSettings.h"
 #include "app/Window.h"
+#include "app/posix/CommandLineSignals.h"
+#include "app/posix/StandardStreams.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/HandOver.h"
 #include "app/LostDisplayHandler.h"
 #include "app/QuitOnSignal.h"
 #include "app/SettingsSaver.h"
+#include "app/posix/HandOver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

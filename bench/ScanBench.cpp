@@ -3,6 +3,7 @@
 #include "bench/Figures.h"
 #include "bench/SideBySide.h"
 
+#include "app/posix/Home.h"
 #include "catalogue/Catalogue.h"
 
 #include <iostream>
@@ -19,7 +20,7 @@ namespace
         int labels = 0;
 
         for (const auto& product : products())
-            labels += stateOf (product).parts.size();
+            labels += stateOf (product, home::folder()).parts.size();
 
         return labels;
     }

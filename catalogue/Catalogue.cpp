@@ -1,7 +1,5 @@
 #include "catalogue/Catalogue.h"
 
-#include "app/Home.h"
-
 namespace ovra
 {
 
@@ -75,9 +73,9 @@ const std::vector<Product>& products()
     return list;
 }
 
-juce::StringArray installedParts (const Product& product)
+juce::StringArray installedParts (const Product& product, const juce::File& home)
 {
-    return installedParts (product, juce::File ("/"), home::folder());
+    return installedParts (product, juce::File ("/"), home);
 }
 
 juce::StringArray installedParts (const Product& product, const juce::File& systemRoot, const juce::File& home)
@@ -111,10 +109,10 @@ juce::StringArray installedParts (const Product& product, const juce::File& syst
     return result;
 }
 
-State stateOf (const Product& product)
+State stateOf (const Product& product, const juce::File& home)
 {
     State state;
-    state.parts = installedParts (product);
+    state.parts = installedParts (product, home);
     return state;
 }
 

@@ -36,19 +36,18 @@ bool operator!= (const State& a, const State& b);
 const std::vector<Product>& products();
 
 /** Looks for the product's bundles, by name, in the system's application and plug-in folders and in
-    the same folders under the user's home folder (ovra::home::folder(); none when there is no usable
-    one), and returns the labels of the formats found.
+    the same folders under the user's home folder `home` (juce::File() for none: the user-level
+    folders then count as absent), and returns the labels of the formats found.
     Only tests paths for existence: it lists no folder, opens nothing and keeps nothing between calls.
 */
-juce::StringArray installedParts (const Product& product);
+juce::StringArray installedParts (const Product& product, const juce::File& home);
 
-/** The same scan with the two roots given: `systemRoot` stands for "/", `home` for the user's home
-    folder, or juce::File() for none. The public overload passes the real ones; tests pass folders of
-    their own.
+/** The same scan with the system root given as well: `systemRoot` stands for "/". The overload above
+    passes the real one; tests pass folders of their own.
 */
 juce::StringArray installedParts (const Product& product, const juce::File& systemRoot, const juce::File& home);
 
-/** The product's state, from a fresh scan. */
-State stateOf (const Product& product);
+/** The product's state, from a fresh scan with this home folder (juce::File() for none). */
+State stateOf (const Product& product, const juce::File& home);
 
 } // namespace ovra

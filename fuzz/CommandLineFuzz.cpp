@@ -17,6 +17,7 @@
 // longer by hand.
 
 #include "app/CommandLine.h"
+#include "app/posix/Utf8.h"
 
 #include <juce_events/juce_events.h>
 
@@ -113,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto firstNotText = 0;
 
     for (int i = 1; i < argc && firstNotText == 0; ++i)
-        if (! ovra::cli::isText (argv[(std::size_t) i]))
+        if (! ovra::utf8::isText (argv[(std::size_t) i]))
             firstNotText = i;
 
     if (notText != firstNotText)

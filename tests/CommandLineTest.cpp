@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/posix/Utf8.h"
 
 #include "tests/support/App.h"
 #include "tests/support/Cases.h"
@@ -146,7 +147,7 @@ TEST_P (CommandLine, ChoosesTheModeThePathAndWhetherToRunBeside)
     const auto arguments = argumentsOf (c.arguments);
 
     for (const auto& argument : c.arguments)
-        ASSERT_TRUE (ovra::cli::isText (argument.c_str())) << "every row is text";
+        ASSERT_TRUE (ovra::utf8::isText (argument.c_str())) << "every row is text";
 
     const auto choice = ovra::cli::choose (arguments);
 
@@ -208,7 +209,7 @@ TEST_P (ArgumentText, IsUtf8AsTheStandardHasIt)
 {
     const auto& c = GetParam();
 
-    EXPECT_EQ (ovra::cli::isText (c.bytes.c_str()), c.text);
+    EXPECT_EQ (ovra::utf8::isText (c.bytes.c_str()), c.text);
 
     // As the only argument, and after one that is text.
     const char* alone[] { "ovra-vandrel", c.bytes.c_str() };

@@ -233,17 +233,13 @@ TEST (Scan, MissingRootsAreNoError)
         EXPECT_TRUE (ovra::installedParts (p, nowhere, nowhere).isEmpty());
 }
 
-TEST (Scan, StateOfUsesTheHomeFolderFromTheEnvironment)
+TEST (Scan, StateOfLooksInTheHomeFolderGivenAndNowhereElseOfTheUsers)
 {
     Installation installation;
     installation.install (echo, "AU", Place::user);
 
-    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    setenv ("HOME", installation.home().getFullPathName().toRawUTF8(), 1);
-    const auto state = ovra::stateOf (product (echo));
-    setenv ("HOME", savedHome.toRawUTF8(), 1);
-
-    EXPECT_EQ (state.parts, juce::StringArray ("AU"));
+    EXPECT_EQ (ovra::stateOf (product (echo), installation.home()).parts, juce::StringArray ("AU"));
+    EXPECT_TRUE (ovra::stateOf (product (echo), {}).parts.isEmpty()) << "no home folder: the user-level folders are absent";
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "app/Fit.h"
 #include "app/StoredSettings.h"
+#include "tests/support/App.h"
 #include "tests/support/Cases.h"
 #include "tests/support/Settings.h"
 #include "tests/support/SmallDisk.h"
@@ -555,4 +556,63 @@ TEST (SaveSettings, AnEndingSignalDuringTheWriteLeavesNoTemporaryFileAndTheOldFi
 
     EXPECT_EQ (s.names(), "OVRA VANDREL.settings") << "no temporary file left";
     EXPECT_EQ (s.file().loadFileAsString(), before);
+}
+
+//==============================================================================
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    /** 20,000 bytes that no settings reader takes: what a crash or another program could leave. */
+    juce::MemoryBlock unreadableSettings()
+    {
+        juce::MemoryBlock block (20000);
+
+        for (size_t i = 0; i < block.getSize(); ++i)
+            block[i] = (char) ("garbage \x01\x02 not XML "[i % 20]);
+
+        return block;
+    }
+}
+
+TEST (OpenSettings, AnUnreadableFileOnAFullDiskIsKeptWholeAndSurvivesTheNextSave)
+{
+    ovra::test::SmallDisk disk ("128k");
+
+    if (! disk.isMounted())
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+
+    const auto home = disk / "home";
+    const ovra::test::UseHome useHome (home);
+    const auto settings = ovra::test::settingsFile (home);
+    const auto kept = settings.getSiblingFile ("OVRA VANDREL.settings.unreadable");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithData (unreadableSettings().getData(), 20000));
+
+    // The settings as a start opens them, and a choice that it then saves.
+    auto start = []
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = "OVRA VANDREL";
+        options.folderName      = "SORVENT";
+        options.filenameSuffix  = ".settings";
+        ovra::stored::open (options)->setValue ("skin", 0);
+    };
+
+    // Started on a full disk: the bytes are kept all the same, and the settings cannot be saved.
+    ASSERT_TRUE (disk.fill());
+    start();
+    EXPECT_EQ (bytesOf (kept), unreadableSettings());
+    EXPECT_EQ (bytesOf (settings), unreadableSettings());
+
+    // With room again the next start saves over the original: its bytes are still there beside it.
+    disk.makeRoom();
+    start();
+    EXPECT_TRUE (settings.loadFileAsString().contains ("<PROPERTIES>")) << settings.loadFileAsString();
+    EXPECT_EQ (bytesOf (kept), unreadableSettings());
 }

@@ -1,7 +1,4 @@
-#include "app/KeepAside.h"
-#include "app/StoredSettings.h"
-#include "tests/support/App.h"
-#include "tests/support/Settings.h"
+#include "app/posix/KeepAside.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
@@ -76,41 +73,4 @@ TEST (KeepAside, OnAFullDiskTheCopyFailsWholeAndTheHardLinkStillKeepsTheBytes)
 
     EXPECT_TRUE (ovra::files::keepAside (original, disk / "kept"));
     EXPECT_EQ (bytesOf (disk / "kept"), unreadableSettings());
-}
-
-TEST (KeepAside, AnUnreadableSettingsFileOnAFullDiskIsKeptWholeAndSurvivesTheNextSave)
-{
-    SmallDisk disk ("128k");
-
-    if (! disk.isMounted())
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-
-    const auto home = disk / "home";
-    const ovra::test::UseHome useHome (home);
-    const auto settings = ovra::test::settingsFile (home);
-    const auto kept = settings.getSiblingFile ("OVRA VANDREL.settings.unreadable");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithData (unreadableSettings().getData(), 20000));
-
-    // The settings as a start opens them, and a choice that it then saves.
-    auto start = []
-    {
-        juce::PropertiesFile::Options options;
-        options.applicationName = "OVRA VANDREL";
-        options.folderName      = "SORVENT";
-        options.filenameSuffix  = ".settings";
-        ovra::stored::open (options)->setValue ("skin", 0);
-    };
-
-    // Started on a full disk: the bytes are kept all the same, and the settings cannot be saved.
-    ASSERT_TRUE (disk.fill());
-    start();
-    EXPECT_EQ (bytesOf (kept), unreadableSettings());
-    EXPECT_EQ (bytesOf (settings), unreadableSettings());
-
-    // With room again the next start saves over the original: its bytes are still there beside it.
-    disk.makeRoom();
-    start();
-    EXPECT_TRUE (settings.loadFileAsString().contains ("<PROPERTIES>")) << settings.loadFileAsString();
-    EXPECT_EQ (bytesOf (kept), unreadableSettings());
 }

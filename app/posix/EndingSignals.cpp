@@ -1,4 +1,4 @@
-#include "app/EndingSignals.h"
+#include "app/posix/EndingSignals.h"
 
 namespace ovra::signals
 {

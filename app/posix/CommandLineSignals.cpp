@@ -1,6 +1,6 @@
-#include "app/CommandLineSignals.h"
+#include "app/posix/CommandLineSignals.h"
 
-#include "app/EndingSignals.h"
+#include "app/posix/EndingSignals.h"
 
 #include <csignal>
 

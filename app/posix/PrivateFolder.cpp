@@ -1,6 +1,6 @@
-#include "app/PrivateFolder.h"
+#include "app/posix/PrivateFolder.h"
 
-#include "app/CommandLine.h"
+#include "app/posix/Utf8.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -37,7 +37,7 @@ namespace
         const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
 
         // A name that is not text cannot be held in a juce::File, which reads it as UTF-8.
-        if (runtime == nullptr || runtime[0] != '/' || ! cli::isText (runtime))
+        if (runtime == nullptr || runtime[0] != '/' || ! utf8::isText (runtime))
             return {};
 
         Descriptor folder { ::open (runtime, folderFlags) };

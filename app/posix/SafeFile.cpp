@@ -1,7 +1,7 @@
-#include "app/SafeFile.h"
+#include "app/posix/SafeFile.h"
 
-#include "app/Descriptor.h"
-#include "app/GuardedTemporaryFile.h"
+#include "app/posix/Descriptor.h"
+#include "app/posix/GuardedTemporaryFile.h"
 
 #include <cerrno>
 #include <cstring>

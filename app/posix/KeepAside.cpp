@@ -1,6 +1,6 @@
-#include "app/KeepAside.h"
+#include "app/posix/KeepAside.h"
 
-#include "app/Descriptor.h"
+#include "app/posix/Descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>

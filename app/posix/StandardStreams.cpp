@@ -1,6 +1,6 @@
-#include "app/StandardStreams.h"
+#include "app/posix/StandardStreams.h"
 
-#include "app/Descriptor.h"
+#include "app/posix/Descriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PrivateFolder.h"
+#include "app/posix/PrivateFolder.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
-#include "app/Home.h"
+#include "app/posix/Home.h"
 
-#include "app/CommandLine.h"
+#include "app/posix/Utf8.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@ namespace ovra::home
 
 bool isUsable (const char* path)
 {
-    return path != nullptr && path[0] == '/' && cli::isText (path);
+    return path != nullptr && path[0] == '/' && utf8::isText (path);
 }
 
 Decision decide (const char* variable, const char* fromDatabase)
@@ -21,7 +21,7 @@ Decision decide (const char* variable, const char* fromDatabase)
         return {};
 
     // A name that is not text is told: the user surely meant that folder, and it is not used.
-    const auto notText = variable != nullptr && ! cli::isText (variable);
+    const auto notText = variable != nullptr && ! utf8::isText (variable);
     const juce::String why = notText ? "HOME is not UTF-8 text, which the program cannot read"
                                      : "HOME is " + (variable == nullptr ? juce::String ("not set")
                                                                          : "not an absolute path (\"" + juce::String::fromUTF8 (variable) + "\")");

@@ -1,4 +1,4 @@
-#include "app/HandOver.h"
+#include "app/posix/HandOver.h"
 
 #include <cerrno>
 #include <chrono>

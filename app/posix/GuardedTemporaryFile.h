@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Descriptor.h"
+#include "app/posix/Descriptor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,7 +19,7 @@ namespace ovra::signals
     From when the file is made until it is renamed or this object goes, those signals (but the ones
     the process was started to ignore) go to a handler that removes the file, sets the signal's default
     back and raises it again: the process ends by that signal as it would have, only without the file.
-    A handler found in place that runs only once (SA_RESETHAND, as QuitOnSignal's request to quit)
+    A handler found in place that runs only once (SA_RESETHAND, as QuitRequests' request to quit)
     still gets the first signal of its kind and ends nothing; a second one, which would have met the
     default, removes the file and ends the process. Given back, such a handler that has run is the
     default, as it would have been without the file.

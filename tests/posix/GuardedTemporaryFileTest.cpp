@@ -1,4 +1,4 @@
-#include "app/GuardedTemporaryFile.h"
+#include "app/posix/GuardedTemporaryFile.h"
 #include "tests/support/Cases.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/Home.h"
+#include "app/posix/Home.h"
 #include "tests/support/Cases.h"
 #include "tests/support/Settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Descriptor.h"
+#include "app/posix/Descriptor.h"
 
 #include <juce_core/juce_core.h>
 

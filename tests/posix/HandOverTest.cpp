@@ -1,4 +1,4 @@
-#include "app/HandOver.h"
+#include "app/posix/HandOver.h"
 
 #include "tests/support/Cases.h"
 #include "tests/support/MessageLoop.h"

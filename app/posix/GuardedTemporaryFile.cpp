@@ -1,6 +1,6 @@
-#include "app/GuardedTemporaryFile.h"
+#include "app/posix/GuardedTemporaryFile.h"
 
-#include "app/EndingSignals.h"
+#include "app/posix/EndingSignals.h"
 
 #include <cerrno>
 #include <climits>
