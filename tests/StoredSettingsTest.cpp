@@ -559,29 +559,11 @@ TEST (SaveSettings, AnEndingSignalDuringTheWriteLeavesNoTemporaryFileAndTheOldFi
 }
 
 //==============================================================================
-namespace
-{
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
-
-    /** 20,000 bytes that no settings reader takes: what a crash or another program could leave. */
-    juce::MemoryBlock unreadableSettings()
-    {
-        juce::MemoryBlock block (20000);
-
-        for (size_t i = 0; i < block.getSize(); ++i)
-            block[i] = (char) ("garbage \x01\x02 not XML "[i % 20]);
-
-        return block;
-    }
-}
-
 TEST (OpenSettings, AnUnreadableFileOnAFullDiskIsKeptWholeAndSurvivesTheNextSave)
 {
+    using ovra::test::bytesOf;
+    using ovra::test::unreadableSettings;
+
     ovra::test::SmallDisk disk ("128k");
 
     if (! disk.isMounted())

@@ -51,19 +51,19 @@ const std::vector<HostileSettings>& hostileSettings()
     static const std::vector<HostileSettings> table {
         // Files that cannot be read as settings at all: kept aside, then replaced.
         { "garbage bytes",            bytes ("\x01\x02 not settings <<<&&&>>> \xc3\x28 \xff"),
-                                      true,  920, "skin=1", "skin=1" },
+                                      true,  920, "skin=1" },
         { "truncated XML",            bytes (xmlHead + "  <VALUE name=\"keep\" val=\"me\"/>\n  <VALUE name=\"skin\" val=\"0\"/>\n  <VALUE na"),
-                                      true,  920, "skin=1", "skin=1" },
+                                      true,  920, "skin=1" },
         { "a binary file",            bytes (binary),
-                                      true,  920, "skin=1", "skin=1" },
+                                      true,  920, "skin=1" },
         { "text that starts as the framework's binary form does", bytes ("PROPERTIES of my thesis draft\n"),
-                                      true,  920, "skin=1", "skin=1" },
+                                      true,  920, "skin=1" },
         { "text that starts as its compressed binary form does", bytes ("CPRP: notes on compression\n"),
-                                      true,  920, "skin=1", "skin=1" },
+                                      true,  920, "skin=1" },
         { "XML of another kind",      bytes ("<?xml version=\"1.0\"?>\n<OTHER><VALUE name=\"skin\" val=\"0\"/></OTHER>\n"),
-                                      true,  920, "skin=1", "skin=1" },
+                                      true,  920, "skin=1" },
         { "an empty file",            bytes (""),
-                                      false, 920, "skin=1", "skin=1" },
+                                      false, 920, "skin=1" },
 
         // Paths where no settings file can be written, even by root: left exactly as they were.
         { "a folder at the settings file's path", [] (const juce::File& home)
@@ -71,50 +71,50 @@ const std::vector<HostileSettings>& hostileSettings()
                                           ASSERT_TRUE (settingsFile (home).getChildFile ("inside.txt").create());
                                           ASSERT_TRUE (settingsFile (home).getChildFile ("inside.txt").replaceWithText ("mine"));
                                       },
-                                      false, 920, nullptr, nullptr },
+                                      false, 920, nullptr },
         { "~/SORVENT is a file, so the settings file cannot be made", [] (const juce::File& home)
                                       {
                                           ASSERT_TRUE (home.getChildFile ("SORVENT").replaceWithText ("not a folder"));
                                       },
-                                      false, 920, nullptr, nullptr },
+                                      false, 920, nullptr },
 
-        // Odd skins: a whole number of any size is SPACE unless it is 0, and a snapshot stores it back
-        // as it was; text counts as the framework reads an integer from it, 0, so OVRA.
+        // Odd skins: a whole number of any size is SPACE unless it is 0; text counts as the framework
+        // reads an integer from it, 0, so OVRA.
         { "a huge skin",              value ("skin", "4294967296"),
-                                      false, 920, "keep=me|skin=1", "keep=me|skin=4294967296" },
+                                      false, 920, "keep=me|skin=1" },
         { "a skin beyond 64 bits",    value ("skin", "-99999999999999999999999"),
-                                      false, 920, "keep=me|skin=1", "keep=me|skin=-99999999999999999999999" },
+                                      false, 920, "keep=me|skin=1" },
         { "a negative skin",          value ("skin", "-1"),
-                                      false, 920, "keep=me|skin=1", "keep=me|skin=-1" },
+                                      false, 920, "keep=me|skin=1" },
         { "a skin of NaN",            value ("skin", "nan"),
-                                      false, 920, "keep=me|skin=0", "keep=me|skin=0" },
+                                      false, 920, "keep=me|skin=0" },
         { "a skin of text",           value ("skin", "dark"),
-                                      false, 920, "keep=me|skin=0", "keep=me|skin=0" },
+                                      false, 920, "keep=me|skin=0" },
         { "an empty skin",            value ("skin", ""),
-                                      false, 920, "keep=me|skin=0", "keep=me|skin=0" },
+                                      false, 920, "keep=me|skin=0" },
 
         // Sizes: an unusable one opens at 1, an ordinary number, however large, is clamped; what is
         // stored stays until the user resizes the window.
         { "a huge size",              value ("size", "1e999"),
-                                      false, 920, "keep=me|size=1e999|skin=1", "keep=me|size=1e999|skin=1" },
+                                      false, 920, "keep=me|size=1e999|skin=1" },
         { "a huge negative size",     value ("size", "-1e999"),
-                                      false, 920, "keep=me|size=-1e999|skin=1", "keep=me|size=-1e999|skin=1" },
+                                      false, 920, "keep=me|size=-1e999|skin=1" },
         { "a size of NaN",            value ("size", "nan"),
-                                      false, 920, "keep=me|size=nan|skin=1", "keep=me|size=nan|skin=1" },
+                                      false, 920, "keep=me|size=nan|skin=1" },
         { "an infinite size",         value ("size", "inf"),
-                                      false, 920, "keep=me|size=inf|skin=1", "keep=me|size=inf|skin=1" },
+                                      false, 920, "keep=me|size=inf|skin=1" },
         { "a size of -inf",           value ("size", "-inf"),
-                                      false, 920, "keep=me|size=-inf|skin=1", "keep=me|size=-inf|skin=1" },
+                                      false, 920, "keep=me|size=-inf|skin=1" },
         { "a size of text",           value ("size", "abc"),
-                                      false, 920, "keep=me|size=abc|skin=1", "keep=me|size=abc|skin=1" },
+                                      false, 920, "keep=me|size=abc|skin=1" },
         { "a large finite size is clamped to 2, fitted to the screen", value ("size", "1e300"),
-                                      false, 1424, "keep=me|size=1e300|skin=1", "keep=me|size=1e300|skin=1" },
+                                      false, 1424, "keep=me|size=1e300|skin=1" },
         { "a negative size is clamped to 0.5", value ("size", "-5"),
-                                      false, 460, "keep=me|size=-5|skin=1", "keep=me|size=-5|skin=1" },
+                                      false, 460, "keep=me|size=-5|skin=1" },
         { "both unusable",            values ("NaN", "NaN"),
-                                      false, 920, "keep=me|size=NaN|skin=0", "keep=me|size=NaN|skin=0" },
+                                      false, 920, "keep=me|size=NaN|skin=0" },
         { "both usable: OVRA at 1.5", values ("0", "1.5"),
-                                      false, 1380, "keep=me|size=1.5|skin=0", "keep=me|size=1.5|skin=0" },
+                                      false, 1380, "keep=me|size=1.5|skin=0" },
     };
 
     return table;

@@ -9,8 +9,8 @@ namespace ovra::test
 {
 
 /** What a mistake, a crash or another program could leave at the settings file's path, and what must be
-    there after the application has run on it: a normal start (window opened, then closed) or a
-    snapshot. Both must end with exit code 0 and no assertion, whatever the case.
+    there after a normal start (window opened, then closed) has run on it; a snapshot leaves it all as
+    it was. Both must end with exit code 0 and no assertion, whatever the case.
 */
 struct HostileSettings
 {
@@ -29,7 +29,6 @@ struct HostileSettings
         under ~/SORVENT is exactly as it was (the path was not a file the application could write).
     */
     const char* afterStart;
-    const char* afterSnapshot;
 };
 
 /** The table: garbage, truncated XML, binary, text that begins as the framework's binary forms do, empty, a folder at the path, ~/SORVENT a file, and values

@@ -39,4 +39,21 @@ bool SmallDisk::fill()
     return full;
 }
 
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+juce::MemoryBlock unreadableSettings()
+{
+    juce::MemoryBlock block (20000);
+
+    for (size_t i = 0; i < block.getSize(); ++i)
+        block[i] = (char) ("garbage \x01\x02 not XML "[i % 20]);
+
+    return block;
+}
+
 } // namespace ovra::test

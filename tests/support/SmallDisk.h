@@ -28,4 +28,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE (SmallDisk)
 };
 
+/** All the bytes of a file (none when it cannot be read). */
+juce::MemoryBlock bytesOf (const juce::File& file);
+
+/** 20,000 bytes that no settings reader takes: what a crash or another program could leave, and more
+    than a small disk has room to copy.
+*/
+juce::MemoryBlock unreadableSettings();
+
 } // namespace ovra::test
