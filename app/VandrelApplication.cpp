@@ -102,8 +102,11 @@ void VandrelApplication::initialise (const juce::String&)
 
                     // This user's instance runs: tell it, and once it answers, its window has come to
                     // the front. It needs only to hear of the launch, so a command line too long for
-                    // the channel goes without its text.
-                    if (ovra::handover::send (getCommandLineParameters(), giveUpAt) || ovra::handover::send ({}, giveUpAt))
+                    // the channel goes without its text (decided before sending: a second try without
+                    // the text could reach a listener that has just come, in place of the first).
+                    if (ovra::handover::send (ovra::handover::fitsInAMessage (getCommandLineParameters()) ? getCommandLineParameters()
+                                                                                                           : juce::String(),
+                                              giveUpAt))
                         return quitWith (0);
 
                     // Held, but no answer: that instance is starting or ending (nobody listens, or it

@@ -566,13 +566,18 @@ juce::String InstanceLock::whyUnavailable() const
 }
 
 //==============================================================================
+bool fitsInAMessage (const juce::String& commandLine)
+{
+    return (size_t) commandLine.getNumBytesAsUTF8() + prefixBytes + 1 <= maxMessageBytes;
+}
+
 bool send (const juce::String& commandLine, Clock::time_point deadline, const Roots& roots)
 {
     const auto message = prefix + commandLine + "\n";
     const auto* bytes = message.toRawUTF8();
     const auto size = message.getNumBytesAsUTF8();
 
-    if (size > maxMessageBytes || Clock::now() >= deadline)
+    if (! fitsInAMessage (commandLine) || Clock::now() >= deadline)
         return false;
 
     const PrivateFolder folder (false, roots);

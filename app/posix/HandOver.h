@@ -170,6 +170,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (InstanceLock)
 };
 
+/** True when the command line fits in one message, with its beginning and its line feed. */
+bool fitsInAMessage (const juce::String& commandLine);
+
 /** Hands a command line to the running instance and waits for its answer until the deadline;
     usable from any thread.
 

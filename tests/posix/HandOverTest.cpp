@@ -471,6 +471,7 @@ TEST_P (HandOverCommandLine, IsDeliveredOnceExactlyAndAnswered)
     const auto listener = listen();
     ASSERT_TRUE (listener->isListening());
 
+    EXPECT_TRUE (ovra::handover::fitsInAMessage (GetParam().value));
     EXPECT_TRUE (ovra::handover::send (GetParam().value));
     ASSERT_TRUE (waitForDeliveries (1));
 
@@ -488,7 +489,11 @@ TEST_F (HandOver, SendRefusesACommandLineBeyondTheBound)
 
     for (const auto& tooLong : { juce::String::repeatedString ("x", 4096 - 13),
                                  juce::String::repeatedString (juce::String::fromUTF8 ("é"), (4096 - 14) / 2 + 1) })
+    {
+        // A launch tells its window without the text then, as the only message it sends.
+        EXPECT_FALSE (ovra::handover::fitsInAMessage (tooLong));
         EXPECT_FALSE (ovra::handover::send (tooLong));
+    }
 
     EXPECT_EQ (deliveredBeforeAFence(), Lines {});
 }
