@@ -919,19 +919,19 @@ INSTANTIATE_TEST_SUITE_P (Cases, SnapshotThroughALink, ::testing::ValuesIn (link
 
 //==============================================================================
 // Standard output is a pipe that the test holds: the export meets it after the first image is in place,
-// when it prints that image's path.
+// when it prints that image's path. It is full, so that the export waits there until the reader has gone.
 TEST (SnapshotOutput, AReaderThatHasGoneIsAFailedWriteAndBothImagesAreWritten)
 {
     Installation installation;
     const auto& home = installation.home();
     ovra::test::OutputPipe pipe;
-    ASSERT_TRUE (pipe.isReady());
+    ASSERT_TRUE (pipe.isReady() && pipe.fill());
 
     auto options = ovra::test::launch (home, { "--snapshot", "v.png" });
     options.standardOutputPath = pipe.path();
     ovra::test::Process process (options);
 
-    ASSERT_TRUE (pipe.waitUntilOpenedBy (process.processId(), 10000));
+    ASSERT_TRUE (ovra::test::waitUntilWritingOutput (process.processId(), 20000)) << process.errors();
     pipe.closeReader();
     ASSERT_TRUE (process.waitForExit (20000));
 

@@ -295,18 +295,20 @@ TEST_P (StatusWithHostileFolders, AnswersWithAll31Lines)
 INSTANTIATE_TEST_SUITE_P (Cases, StatusWithHostileFolders, ::testing::ValuesIn (folderCases), ovra::test::ByIndex());
 
 //==============================================================================
-// Standard output is a pipe that the test holds, as a shell's pipe to another program.
+// Standard output is a pipe that the test holds, as a shell's pipe to another program. It is full, so
+// that the report waits in its write until the reader has gone: the program meets the reader's going
+// at a known point, however quickly it writes.
 TEST (StatusReport, AReaderThatHasGoneIsToldAsAFailedWrite)
 {
     Installation installation;
     ovra::test::OutputPipe pipe;
-    ASSERT_TRUE (pipe.isReady());
+    ASSERT_TRUE (pipe.isReady() && pipe.fill());
 
     auto options = ovra::test::launch (installation.home(), { "--status" });
     options.standardOutputPath = pipe.path();
     ovra::test::Process process (options);
 
-    ASSERT_TRUE (pipe.waitUntilOpenedBy (process.processId(), 10000));
+    ASSERT_TRUE (ovra::test::waitUntilWritingOutput (process.processId(), 20000)) << process.errors();
     pipe.closeReader();
     ASSERT_TRUE (process.waitForExit (20000));
 

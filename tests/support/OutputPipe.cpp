@@ -88,22 +88,6 @@ void OutputPipe::closeReader()
     reader = -1;
 }
 
-bool OutputPipe::waitUntilOpenedBy (pid_t pid, int milliseconds) const
-{
-    struct stat pipeInfo {};
-
-    if (::stat (fifo.getFullPathName().toRawUTF8(), &pipeInfo) != 0)
-        return false;
-
-    const auto output = "/proc/" + std::to_string (pid) + "/fd/1";
-
-    return waitFor ([&]
-    {
-        struct stat info {};
-        return ::stat (output.c_str(), &info) == 0 && info.st_dev == pipeInfo.st_dev && info.st_ino == pipeInfo.st_ino;
-    }, milliseconds);
-}
-
 bool waitUntilWritingOutput (pid_t pid, int milliseconds)
 {
     // The system call that the main thread waits in, and its first argument: write, on descriptor 1.

@@ -37,9 +37,6 @@ public:
     /** Closes the reading end: the program's next write meets a pipe without a reader. */
     void closeReader();
 
-    /** Waits until the program has opened the pipe as its standard output; false after the time given. */
-    bool waitUntilOpenedBy (pid_t pid, int milliseconds) const;
-
 private:
     TempFolder folder;
     juce::File fifo;
