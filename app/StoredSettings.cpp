@@ -204,9 +204,6 @@ juce::Result save (juce::PropertiesFile& settings)
 
     const auto file = settings.getFile();
 
-    if (file.isDirectory())
-        return juce::Result::fail ("it is a folder");
-
     // The framework's own document, as PropertiesFile writes it: one VALUE element a key, with a value
     // that parses as XML kept as an element.
     juce::XmlElement document ("PROPERTIES");

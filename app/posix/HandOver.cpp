@@ -244,8 +244,8 @@ bool Reply::isPending() const
     the listening socket, the open connections and its wake-up counter, with no timeout but the
     earliest connection's deadline, so that an idle window costs it no wake-up. It reads what arrives
     without ever blocking, drops connections that break the rules or overrun their deadline, and hands
-    each valid command line on with a Reply, its connection kept open in the table of pending answers. The Listener's destructor writes the wake-up counter
-    when it wants the thread to stop.
+    each valid command line on with a Reply, its connection kept open in the table of pending answers.
+    The Listener's destructor writes the wake-up counter when it wants the thread to stop.
 */
 class Listener::Worker : public juce::Thread
 {

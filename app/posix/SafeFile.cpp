@@ -18,12 +18,12 @@ namespace
         return juce::Result::fail (std::strerror (errorNumber));
     }
 
-    /** The mode that the framework gives a file it creates, 0644, less the umask: the images keep the
-        mode they had when the framework wrote them. mkstemp makes its file 0600.
+    /** The mode that the framework gives a file it creates, 0644, less the umask: the images and the
+        settings keep the mode they had when the framework wrote them. mkstemp makes its file 0600.
     */
     mode_t newFileMode()
     {
-        // The umask can only be read by setting it; the export writes its files on one thread.
+        // The umask can only be read by setting it; the program writes its files on one thread.
         const auto mask = ::umask (0);
         ::umask (mask);
         return 0644 & ~mask;
