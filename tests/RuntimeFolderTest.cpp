@@ -202,16 +202,25 @@ TEST_F (RuntimeFolderWindow, ALaunchWithoutTheRuntimeVariableMeetsTheSessionsWin
     if (! canUsePrivateMounts())
         GTEST_SKIP() << "needs root and a mount namespace to stand in for /run and /tmp";
 
-    // /run and /tmp of their own, where /run/user/<euid> is the session's runtime folder; the display's
-    // socket is put back in the new /tmp, and the home folder is in the new /run.
+    // /run and /tmp of their own, where /run/user/<euid> is the session's runtime folder and the home
+    // folder is in the new /run. Everything that was in /tmp is put back in the new one, each entry
+    // bound to the real one (the display's socket, the test's folders, and the build itself when the
+    // checkout is there), but for a fallback private folder: a launch that fell back to /tmp would
+    // make its folder in the new /tmp only, never in the real one.
     const auto session = inPrivateMounts ({
         "mount -t tmpfs -o mode=0755 tmpfs /run",
-        "mkdir -m 0755 /run/user /run/x11",
+        "mkdir -m 0755 /run/user /run/realtmp",
         "mkdir -m 0700 /run/user/" + euid + " /run/home",
-        "mount --bind /tmp/.X11-unix /run/x11",
+        "mount --bind /tmp /run/realtmp",
         "mount -t tmpfs -o mode=1777 tmpfs /tmp",
-        "mkdir /tmp/.X11-unix",
-        "mount --bind /run/x11 /tmp/.X11-unix",
+        "for entry in /run/realtmp/* /run/realtmp/.[!.]* /run/realtmp/..?*; do",
+        "    name=${entry##*/}",
+        "    case $name in ovra-vandrel-*) continue ;; esac",
+        "    if [ -L \"$entry\" ]; then cp -P \"$entry\" \"/tmp/$name\"",
+        "    elif [ -d \"$entry\" ]; then mkdir \"/tmp/$name\"; mount --bind \"$entry\" \"/tmp/$name\"",
+        "    elif [ -e \"$entry\" ]; then : > \"/tmp/$name\"; mount --bind \"$entry\" \"/tmp/$name\"",
+        "    fi",
+        "done",
         "cd /run/home",
     });
 
