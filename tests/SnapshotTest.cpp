@@ -436,19 +436,36 @@ namespace
     struct ModeCase
     {
         const char* umask;
-        mode_t mode;            // of both files
+        mode_t before;          // of the files that the images replace; 0: there are none
+        mode_t mode;            // of both images
+        bool throughLinks = false;  // the paths are links to the files of that mode, which stay as they were
     };
 
-    // As the framework creates a file: read and write for the owner, read for the others, less the umask.
     const ModeCase modeCases[] {
-        { "022", 0644 },
-        { "027", 0640 },
-        { "077", 0600 },
-        { "002", 0644 },
-        { "000", 0644 },
+        // New files, as the framework creates them: read and write for the owner, read for the others,
+        // less the umask.
+        { "022", 0, 0644 },
+        { "027", 0, 0640 },
+        { "077", 0, 0600 },
+        { "002", 0, 0644 },
+        { "000", 0, 0644 },
+
+        // A file replaced keeps its rights, whatever the umask: a private image stays private.
+        { "022", 0600, 0600 },
+        { "000", 0640, 0640 },
+        { "077", 0644, 0644 },
+        { "022", 0755, 0755 },
+        { "022", 0444, 0444 },
+        { "022", 0600, 0600, true },
     };
 
-    void PrintTo (const ModeCase& c, std::ostream* os)     { *os << "umask " << c.umask; }
+    void PrintTo (const ModeCase& c, std::ostream* os)
+    {
+        *os << "umask " << c.umask << ", " << (c.before == 0 ? "new files" : "over files of mode ") << std::oct;
+
+        if (c.before != 0)
+            *os << c.before << (c.throughLinks ? " through links" : "");
+    }
 
     class SnapshotModes : public ::testing::TestWithParam<ModeCase> {};
 
@@ -459,32 +476,93 @@ namespace
     }
 }
 
-TEST_P (SnapshotModes, TheFilesHaveTheModeOfANewFileUnderTheUmask)
+TEST_P (SnapshotModes, ANewFileHasTheModeOfTheUmaskAndAReplacedOneKeepsItsOwn)
 {
     const auto& c = GetParam();
     Installation installation;
     const auto& home = installation.home();
 
-    // Replacing files of another mode: the images are new files all the same.
-    for (auto* name : { "vandrel.png", "vandrel-ovra.png" })
+    if (c.before != 0)
     {
-        ASSERT_TRUE (home.getChildFile (name).replaceWithText ("old"));
-        ASSERT_EQ (::chmod (home.getChildFile (name).getFullPathName().toRawUTF8(), 0755), 0);
+        for (const juce::String name : { "vandrel.png", "vandrel-ovra.png" })
+        {
+            const auto file = home.getChildFile (c.throughLinks ? "real-" + name : name);
+            ASSERT_TRUE (file.replaceWithText ("old"));
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.before), 0);
+
+            if (c.throughLinks)
+            {
+                ASSERT_TRUE (file.createSymbolicLink (home.getChildFile (name), false));
+            }
+        }
     }
 
-    auto options = ovra::test::launch (home, { "--snapshot", "vandrel.png" });
-    juce::StringArray wrapped { "/bin/sh", "-c", "umask " + juce::String (c.umask) + "; exec \"$0\" \"$@\"" };
-    wrapped.addArray (options.command);
-    options.command = wrapped;
-
-    const auto outcome = ovra::test::run (options);
+    const auto outcome = ovra::test::run (ovra::test::underUmask (c.umask, ovra::test::launch (home, { "--snapshot", "vandrel.png" })));
     ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
 
     for (auto* name : { "vandrel.png", "vandrel-ovra.png" })
+    {
         EXPECT_EQ (modeOf (home.getChildFile (name)), c.mode) << name << ": " << std::oct << modeOf (home.getChildFile (name));
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (home.getChildFile (name)).getWidth(), 1840) << name;
+
+        if (c.throughLinks)
+        {
+            EXPECT_FALSE (home.getChildFile (name).isSymbolicLink()) << "the link is what gets replaced";
+            EXPECT_EQ (home.getChildFile ("real-" + juce::String (name)).loadFileAsString(), "old");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotModes, ::testing::ValuesIn (modeCases), ovra::test::ByIndex());
+
+namespace
+{
+    struct Owner
+    {
+        uid_t user;
+        gid_t group;
+
+        bool operator== (const Owner& other) const     { return user == other.user && group == other.group; }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Owner& o)     { return os << o.user << ":" << o.group; }
+
+    Owner ownerOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? Owner { info.st_uid, info.st_gid } : Owner { 0, 0 };
+    }
+}
+
+// Root writing into a user's folder: each image stays the user's, as it was, and not root's.
+TEST (SnapshotOwners, RootReplacingAUsersFileLeavesItTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+
+    Installation installation;
+    const auto shots = installation.home().getChildFile ("shots");
+    ASSERT_TRUE (shots.createDirectory());
+
+    const std::pair<const char*, Owner> files[] { { "vandrel.png", { 65534, 65534 } }, { "vandrel-ovra.png", { 65534, 0 } } };
+
+    for (const auto& [name, owner] : files)
+    {
+        ASSERT_TRUE (shots.getChildFile (name).replaceWithText ("old"));
+        ASSERT_EQ (::chown (shots.getChildFile (name).getFullPathName().toRawUTF8(), owner.user, owner.group), 0);
+        ASSERT_EQ (::chmod (shots.getChildFile (name).getFullPathName().toRawUTF8(), 0600), 0);
+    }
+
+    const auto outcome = ovra::test::run (ovra::test::launch (installation.home(), { "--snapshot", "shots/vandrel.png" }));
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
+
+    for (const auto& [name, owner] : files)
+    {
+        EXPECT_EQ (ownerOf (shots.getChildFile (name)), owner) << name;
+        EXPECT_EQ (modeOf (shots.getChildFile (name)), 0600u) << name;
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (shots.getChildFile (name)).getWidth(), 1840) << name;
+    }
+}
 
 //==============================================================================
 namespace
@@ -783,6 +861,7 @@ namespace
         const char* name;                                   // the image whose path it is, in the home folder
         std::function<bool (const juce::File&)> make;       // puts it there; false when that cannot be done here
         const char* why;                                    // a part of the complaint
+        bool outputToAFile = false;                         // standard output sent to a file, "out.txt" in the home folder
     };
 
     bool makeDevice (const juce::File& at)
@@ -795,6 +874,14 @@ namespace
     {
         return ::mkfifo (at.getFullPathName().toRawUTF8(), 0644) == 0;
     }
+
+    std::function<bool (const juce::File&)> linkAs (const char* destination)
+    {
+        return [destination] (const juce::File& at) { return ::symlink (destination, at.getFullPathName().toRawUTF8()) == 0; };
+    }
+
+    const char* const toADescriptor = "it is a link to what a process has open (through /proc, as /dev/stdout is), "
+                                      "not to a regular file; it was left alone";
 
     std::function<bool (const juce::File&)> linkTo (std::function<bool (const juce::File&)> make)
     {
@@ -812,9 +899,16 @@ namespace
         { "a FIFO at the second path",          "v-ovra.png",   makeFifo,               "it is a FIFO" },
         { "a link to a device",                 "v.png",        linkTo (makeDevice),    "it is a link to a character device" },
         { "a link to a FIFO",                   "v-ovra.png",   linkTo (makeFifo),      "it is a link to a FIFO" },
-        { "a link to the program's standard output, as /dev/stdout is", "v.png",
-          [] (const juce::File& at) { return ::symlink ("/proc/self/fd/1", at.getFullPathName().toRawUTF8()) == 0; },
-          "it is a link to a FIFO" },
+        { "a link to the program's standard output, as /dev/stdout is", "v.png", linkAs ("/proc/self/fd/1"), toADescriptor },
+
+        // Standard output sent to a file: what the link leads to is a regular file, but the link leads
+        // through the process's descriptors, and an image renamed over it would take the link's place.
+        { "a link to /proc/self/fd/1, standard output a file",  "v.png",      linkAs ("/proc/self/fd/1"),   toADescriptor, true },
+        { "a link to /dev/stdout, standard output a file",      "v.png",      linkAs ("/dev/stdout"),       toADescriptor, true },
+        { "a link to /dev/fd/1, standard output a file",        "v-ovra.png", linkAs ("/dev/fd/1"),         toADescriptor, true },
+        { "a link to a link to /proc/self/fd/1",                "v.png",
+          [] (const juce::File& at) { return linkAs ("/proc/self/fd/1") (at.getSiblingFile ("target")) && linkAs ("target") (at); },
+          toADescriptor, true },
     };
 
     void PrintTo (const NotAFileCase& c, std::ostream* os)     { *os << c.what; }
@@ -837,10 +931,17 @@ TEST_P (SnapshotOverWhatIsNotAFile, IsRefusedAndLeftAloneAndTheOtherImageIsWritt
     const auto target = home.getChildFile ("target");
     const auto targetBefore = kindAt (target);
 
-    const auto outcome = ovra::test::run (ovra::test::launch (home, { "--snapshot", "v.png" }));
+    auto options = ovra::test::launch (home, { "--snapshot", "v.png" });
+    const auto outputFile = home.getChildFile ("out.txt");
+
+    if (c.outputToAFile)
+        options.standardOutputPath = outputFile.getFullPathName();
+
+    const auto outcome = ovra::test::run (options);
 
     EXPECT_EQ (outcome.exitCode, 1) << outcome.errors;
-    EXPECT_EQ (outcome.output, other.getFullPathName() + "\n");
+    EXPECT_EQ (c.outputToAFile ? outputFile.loadFileAsString() : outcome.output, other.getFullPathName() + "\n")
+        << "nothing but the other image's path where the link leads";
     EXPECT_TRUE (outcome.errors.startsWith ("ovra-vandrel: cannot write " + refused.getFullPathName() + ": " + c.why)) << outcome.errors;
     EXPECT_EQ (outcome.errors.indexOfChar ('\n'), outcome.errors.length() - 1) << "one line: " << outcome.errors;
 
@@ -857,6 +958,83 @@ TEST_P (SnapshotOverWhatIsNotAFile, IsRefusedAndLeftAloneAndTheOtherImageIsWritt
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SnapshotOverWhatIsNotAFile, ::testing::ValuesIn (notAFileCases), ovra::test::ByIndex());
+
+//==============================================================================
+namespace
+{
+    struct SystemStreamCase
+    {
+        const char* path;           // the image's path: one of the system's links to the process's streams
+        const char* otherImage;     // the second image, made beside it; nullptr when it cannot be
+    };
+
+    const SystemStreamCase systemStreamCases[] {
+        { "/dev/stdout",    "/dev/stdout-ovra.png" },
+        { "/dev/stderr",    "/dev/stderr-ovra.png" },
+        { "/dev/stdin",     "/dev/stdin-ovra.png" },
+        { "/dev/fd/1",      nullptr },      // its folder is, as the system finds it, /proc/<pid>/fd
+    };
+
+    void PrintTo (const SystemStreamCase& c, std::ostream* os)     { *os << c.path; }
+
+    class SnapshotOverTheSystemsStreams : public ::testing::TestWithParam<SystemStreamCase> {};
+
+    // A /dev of the test's own, with the links every system has, in a mount namespace of its own (as
+    // root in a container, this is the real /dev). The program runs with its three streams on files
+    // of the test's, so that each link leads to a regular file; what remains of /dev is then told.
+    const char* const withDevOfItsOwn =
+        "mount -t tmpfs none /dev && mknod -m 666 /dev/null c 1 3 && ln -s /proc/self/fd /dev/fd "
+        "&& ln -s /proc/self/fd/0 /dev/stdin && ln -s /proc/self/fd/1 /dev/stdout && ln -s /proc/self/fd/2 /dev/stderr "
+        "|| exit 99\n"
+        "\"$0\" --snapshot \"$1\" < \"$2/in.txt\" > \"$2/out.txt\" 2> \"$2/err.txt\"\n"
+        "echo $? > \"$2/exit\"\n"
+        "for name in stdin stdout stderr fd; do echo \"$name $(stat -c %F /dev/$name) $(readlink /dev/$name)\"; done > \"$2/links\"\n"
+        "[ -z \"$3\" ] || cp \"$3\" \"$2/other.png\"\n";
+}
+
+TEST_P (SnapshotOverTheSystemsStreams, LeavesTheLinkAsItWasAndWritesNothingWhereItLeads)
+{
+    const auto& c = GetParam();
+    Installation installation;
+    ovra::test::TempFolder report;
+
+    auto options = ovra::test::launch (installation.home(), {});
+    options.command = { "/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /dev" };
+
+    if (! juce::File (options.command[0]).existsAsFile() || ovra::test::run (options).exitCode != 0)
+        GTEST_SKIP() << "needs root and mount namespaces (unshare -m) to make a /dev of the test's";
+
+    ASSERT_TRUE ((report / "in.txt").replaceWithText ("input\n", false, false, "\n"));
+    options.command.set (4, withDevOfItsOwn);
+    options.command.addArray ({ ovra::test::applicationFile().getFullPathName(), c.path, report.path().getFullPathName(),
+                                c.otherImage != nullptr ? c.otherImage : "" });
+
+    const auto outcome = ovra::test::run (options);
+    ASSERT_EQ (outcome.exitCode, 0) << outcome.errors;
+
+    EXPECT_EQ ((report / "exit").loadFileAsString(), "1\n");
+    EXPECT_EQ ((report / "links").loadFileAsString(), "stdin symbolic link /proc/self/fd/0\n"
+                                                      "stdout symbolic link /proc/self/fd/1\n"
+                                                      "stderr symbolic link /proc/self/fd/2\n"
+                                                      "fd symbolic link /proc/self/fd\n") << "left as they were";
+
+    const auto errors = (report / "err.txt").loadFileAsString();
+    EXPECT_TRUE (errors.contains (": it is a link to what a process has open (through /proc, as /dev/stdout is), "
+                                  "not to a regular file; it was left alone\n")) << errors;
+    EXPECT_EQ ((report / "in.txt").loadFileAsString(), "input\n");
+
+    // What the streams lead to holds what the program printed, and no image.
+    for (auto* name : { "in.txt", "out.txt", "err.txt" })
+        EXPECT_FALSE ((report / name).loadFileAsString().startsWith ("\x89PNG")) << name;
+
+    if (c.otherImage != nullptr)
+    {
+        EXPECT_EQ ((report / "out.txt").loadFileAsString(), juce::String (c.otherImage) + "\n");
+        EXPECT_EQ (juce::ImageFileFormat::loadFrom (report / "other.png").getWidth(), 1840) << "the other image is still written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SnapshotOverTheSystemsStreams, ::testing::ValuesIn (systemStreamCases), ovra::test::ByIndex());
 
 //==============================================================================
 namespace

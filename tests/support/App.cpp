@@ -50,4 +50,9 @@ Process::Options runThrough (const juce::StringArray& prefix, Process::Options o
     return options;
 }
 
+Process::Options underUmask (const char* umask, Process::Options options)
+{
+    return runThrough ({ "/bin/sh", "-c", "umask " + juce::String (umask) + "; exec \"$0\" \"$@\"" }, options);
+}
+
 } // namespace ovra::test

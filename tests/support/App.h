@@ -25,4 +25,7 @@ juce::StringArray asNobody();
 /** The same options with the command run through `prefix` (such as asNobody()'s). */
 Process::Options runThrough (const juce::StringArray& prefix, Process::Options options);
 
+/** The same options with the command run under this umask (octal text, such as "022"). */
+Process::Options underUmask (const char* umask, Process::Options options);
+
 } // namespace ovra::test
