@@ -33,7 +33,7 @@ bool SettingsSaver::saveNow()
         return true;
     }
 
-    const auto line = "cannot save the settings to " + settings.getFile().getFullPathName() + ": " + saved.getErrorMessage();
+    const auto line = "cannot save the settings to " + fileOf (settings).getFullPathName() + ": " + saved.getErrorMessage();
 
     if (line != lastFailure && tell != nullptr)
         tell (line);

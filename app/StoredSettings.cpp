@@ -110,18 +110,34 @@ float scale (const juce::PropertySet& settings)
 //==============================================================================
 namespace
 {
-    /** Settings that open() made never to be saved, with the reason to give when a change of them is
-        lost; none when there is no file to save them to.
+    /** Settings that open() made never to be saved, with where they would have gone and the reason
+        to give when a change of them is lost; no reason when there is no file to save them to.
     */
     struct NeverSaved : public juce::PropertiesFile
     {
-        NeverSaved (const juce::File& where, const juce::PropertiesFile::Options& readOnly, const juce::String& reason)
-            : juce::PropertiesFile (where, readOnly), why (reason)
+        NeverSaved (const juce::File& readFrom, const juce::PropertiesFile::Options& readOnly, const juce::File& path,
+                    const juce::String& reason)
+            : juce::PropertiesFile (readFrom, readOnly), where (path), why (reason)
         {
         }
 
+        const juce::File where;
         const juce::String why;
     };
+
+    /** The first path on the way to `file` that is there and is no folder; none when there is none. */
+    juce::File notAFolderOnTheWayTo (const juce::File& file)
+    {
+        for (auto path = file.getParentDirectory(); ! path.isRoot(); path = path.getParentDirectory())
+        {
+            struct stat info {};
+
+            if (::stat (path.getFullPathName().toRawUTF8(), &info) == 0)
+                return S_ISDIR (info.st_mode) ? juce::File() : path;
+        }
+
+        return {};
+    }
 }
 
 juce::File unreadableCopy (const juce::File& settingsFile)
@@ -146,11 +162,12 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     const auto file = home::folder() != juce::File() ? options.getDefaultFile() : juce::File();
     const auto path = file.getFullPathName();
 
-    auto neverSaved = [&options] (const juce::File& from, const juce::String& why = {})
+    // Read from `from` (nothing at all when that is none), never saved to `file`.
+    auto neverSaved = [&options, &file] (const juce::File& from, const juce::String& why)
     {
         auto readOnly = options;
         readOnly.doNotSave = true;
-        return std::make_unique<NeverSaved> (from, readOnly, why);
+        return std::make_unique<NeverSaved> (from, readOnly, file, why);
     };
 
     // stat() follows links: what counts is what a link leads to. Nothing there (or a dangling link)
@@ -158,15 +175,17 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     struct stat info {};
 
     if (path.isEmpty())
-        return neverSaved ({});
+        return neverSaved ({}, {});
 
     const auto found = ::stat (path.toRawUTF8(), &info) == 0;
 
+    // A folder, a FIFO that would block, a device that never ends: neither read nor written, and a
+    // choice that then cannot be written is told as any failed save is.
     if (found && ! S_ISREG (info.st_mode))
-        return neverSaved ({});     // a folder, a FIFO that would block, a device that never ends
+        return neverSaved ({}, files::whyNotReplaceable (file));
 
     if (! found && errno == ENOTDIR)
-        return neverSaved ({});     // a file where a folder on the way should be, ~/SORVENT for one
+        return neverSaved ({}, notAFolderOnTheWayTo (file).getFullPathName() + " is not a folder; it was left alone");
 
     auto settings = std::make_unique<juce::PropertiesFile> (file, options);
 
@@ -191,6 +210,14 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
 }
 
 //==============================================================================
+juce::File fileOf (const juce::PropertiesFile& settings)
+{
+    if (const auto* never = dynamic_cast<const NeverSaved*> (&settings))
+        return never->where;
+
+    return settings.getFile();
+}
+
 juce::Result save (juce::PropertiesFile& settings)
 {
     const juce::ScopedLock lock (settings.getLock());
@@ -198,7 +225,7 @@ juce::Result save (juce::PropertiesFile& settings)
     if (! settings.needsToBeSaved())
         return juce::Result::ok();
 
-    // Never saved: by design when there is no file to write, told when there is one.
+    // Never saved: by design when there is no home folder, told when there is a path to write.
     if (const auto* never = dynamic_cast<const NeverSaved*> (&settings))
         return never->why.isEmpty() ? juce::Result::ok() : juce::Result::fail (never->why);
 
@@ -220,12 +247,14 @@ juce::Result save (juce::PropertiesFile& settings)
             entry->setAttribute ("val", values.getAllValues()[i]);
     }
 
-    // The folder as the framework makes it: with its parents, 0777 less the umask.
-    if (const auto made = file.getParentDirectory().createDirectory(); made.failed())
+    // Only the settings' own folder is made, never the home folder that holds it, and both the folder
+    // and a new file stay the user's to read and write whatever the umask.
+    if (const auto made = files::makeFolder (file.getParentDirectory()); made.failed())
         return made;
 
     const auto text = document.toString();
-    const auto written = files::replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto written = files::replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8(),
+                                                  files::NewFile::ownerReadsAndWrites);
 
     if (written.wasOk())
         settings.setNeedsToBeSaved (false);

@@ -46,8 +46,9 @@ float scale (const juce::PropertySet& settings);
       checked copy), and the settings start empty and are written as usual; until a complete copy
       exists, nothing is ever written over the file;
     - anything else at the path (a folder, a FIFO, a device), or a file where a folder on the way to
-      it should be: not read and never written;
-    - no home folder (ovra::home::folder() is none): nothing is read or written.
+      it should be: not read and never written, and a change is a save that fails (save() says why);
+    - no home folder (ovra::home::folder() is none): nothing is read or written, and nothing is told
+      (the start has said already that there is no home folder).
     Readable means read as the XML document that save() writes: the framework would also take any
     bytes after "PROP" or "CPRP" for its binary form, which this program never writes.
     Never fails: the worst case is empty settings that are never saved.
@@ -60,16 +61,25 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
 
 /** Writes the settings to their file if they have changed since they were read or last saved: the
     XML document that the framework writes, through ovra::files::replaceWithBytes (a complete file or
-    the old one, never a temporary file left behind, not even by an ending signal), in a folder made
-    as the framework makes it, 0644 less the umask. Then they no longer need saving.
+    the old one, never a temporary file left behind, not even by an ending signal). Then they no
+    longer need saving.
 
-    Ok when written, when there was nothing to write, and when open() made them never to be saved
-    because there is no file to write (no home folder, a folder at the path, ...). Fails, saying why
-    in words fit to show after the file's path, when the write fails (a read-only or full home) and
-    when the file holds something unreadable of which no copy could be kept; they then still need
-    saving. Call it on the message thread, one save at a time.
+    The file's folder is made when missing (ovra::files::makeFolder), but only it: a home folder that
+    does not exist is never made. A new file is 0644 less the umask, but always readable and writable
+    by its owner, as the folder made is; a file replaced keeps its rights.
+
+    Ok when written, when there was nothing to write, and when there is no home folder. Fails, saying
+    why in words fit to show after the file's path (fileOf()), when the write fails (a read-only or
+    full home, a home that does not exist), when open() found something at the path that is no file
+    to write, and when the file holds something unreadable of which no copy could be kept; they then
+    still need saving. Call it on the message thread, one save at a time.
 */
 juce::Result save (juce::PropertiesFile& settings);
+
+/** The settings file that save() writes, or would write: for settings that open() made never to be
+    saved, the path it found unfit, which the settings themselves do not hold.
+*/
+juce::File fileOf (const juce::PropertiesFile& settings);
 
 /** Where open() keeps an unreadable settings file's bytes: "<its name>.unreadable" beside it, or,
     when that is taken, the first free one of "<its name>.unreadable-2", "-3" and so on.

@@ -267,45 +267,75 @@ TEST (OpenSettings, AnUnreadableFileThatCannotBeKeptIsNeverWrittenOver)
     EXPECT_EQ (s.names(), s.file().getFileName());
 }
 
-TEST (OpenSettings, AFolderAtThePathIsNeitherReadNorWritten)
+namespace
 {
-    HomeSettings s;
-    ASSERT_TRUE (s.file().getChildFile ("inside").create());
+    struct NoFileCase
+    {
+        const char* what;
+        std::function<bool (const HomeSettings&)> make;     // puts it in place
+        const char* why;                                    // what save() says; "@" for the home folder
+    };
 
-    auto valid = false;
-    EXPECT_TRUE (s.openAndWrite (valid).wasOk()) << "nothing to write there, by design: nothing to tell";
-    EXPECT_TRUE (valid);
-    EXPECT_TRUE (s.file().isDirectory());
-    EXPECT_TRUE (s.file().getChildFile ("inside").existsAsFile());
-    EXPECT_EQ (s.names(), "OVRA VANDREL.settings");
+    const NoFileCase noFileCases[] {
+        { "a folder at the path",
+          [] (const HomeSettings& s) { return s.file().getChildFile ("inside").create().wasOk(); },
+          "it is a folder, not a regular file; it was left alone" },
+        { "a FIFO at the path, which opened for reading would wait for a writer for ever",
+          [] (const HomeSettings& s) { return s.folder().createDirectory().wasOk() && ::mkfifo (s.file().getFullPathName().toRawUTF8(), 0600) == 0; },
+          "it is a FIFO, not a regular file; it was left alone" },
+        { "a link to a device",
+          [] (const HomeSettings& s) { return s.folder().createDirectory().wasOk() && juce::File ("/dev/null").createSymbolicLink (s.file(), false); },
+          "it is a link to a character device, not to a regular file; it was left alone" },
+        { "a file where the folder should be",
+          [] (const HomeSettings& s) { return s.folder().replaceWithText ("a file, not a folder"); },
+          "@/SORVENT is not a folder; it was left alone" },
+    };
+
+    void PrintTo (const NoFileCase& c, std::ostream* os)   { *os << c.what; }
+
+    class SettingsPathThatIsNoFile : public ::testing::TestWithParam<NoFileCase> {};
+
+    /** Every name under this folder with its kind and, for a file, its bytes. */
+    juce::String everythingUnder (const juce::File& folder)
+    {
+        juce::StringArray found;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            struct stat info {};
+            const auto& file = entry.getFile();
+            ::lstat (file.getFullPathName().toRawUTF8(), &info);
+            found.add (file.getRelativePathFrom (folder) + " " + juce::String::toHexString ((int) (info.st_mode & S_IFMT))
+                       + (S_ISREG (info.st_mode) ? " " + file.loadFileAsString() : juce::String()));
+        }
+
+        found.sort (false);
+        return found.joinIntoString ("|");
+    }
 }
 
-TEST (OpenSettings, AFifoAtThePathIsNotOpened)
+TEST_P (SettingsPathThatIsNoFile, IsNeitherReadNorWrittenAndAChoiceIsASaveThatFails)
 {
-    // Opening a FIFO for reading would wait for a writer for ever.
+    const auto& c = GetParam();
     HomeSettings s;
-    ASSERT_TRUE (s.folder().createDirectory());
-    ASSERT_EQ (::mkfifo (s.file().getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (c.make (s));
+    const auto before = everythingUnder (s.home.path());
 
-    auto valid = false;
-    EXPECT_TRUE (s.openAndWrite (valid).wasOk()) << "nothing to write there, by design: nothing to tell";
-    EXPECT_TRUE (valid);
+    auto settings = ovra::stored::open (s.options);
+    EXPECT_EQ (settings->getAllProperties().size(), 0);
+    EXPECT_EQ (ovra::stored::fileOf (*settings), s.file()) << "the path it would have written, to tell";
 
-    struct stat info {};
-    ASSERT_EQ (::lstat (s.file().getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    settings->setValue ("skin", 0);
+    const auto saved = ovra::stored::save (*settings);
+    EXPECT_TRUE (saved.failed());
+    EXPECT_EQ (saved.getErrorMessage(), juce::String (c.why).replace ("@", s.home.path().getFullPathName()));
+    EXPECT_TRUE (settings->needsToBeSaved()) << "the choice is still pending";
+
+    settings.reset();
+    EXPECT_EQ (everythingUnder (s.home.path()), before) << "nothing read, written or removed there";
 }
 
-TEST (OpenSettings, AFileWhereTheFolderShouldBeLeavesTheSettingsUnsaved)
-{
-    HomeSettings s;
-    ASSERT_TRUE (s.folder().replaceWithText ("a file, not a folder"));
-
-    auto valid = false;
-    EXPECT_TRUE (s.openAndWrite (valid).wasOk()) << "nothing to write there, by design: nothing to tell";
-    EXPECT_TRUE (valid);
-    EXPECT_EQ (s.folder().loadFileAsString(), "a file, not a folder");
-}
+INSTANTIATE_TEST_SUITE_P (Cases, SettingsPathThatIsNoFile, ::testing::ValuesIn (noFileCases), ovra::test::ByIndex());
 
 TEST (OpenSettings, ALinkToAReadableFileIsReadThroughIt)
 {
@@ -435,8 +465,6 @@ TEST (SaveSettings, WritesTheFrameworksOwnDocumentInOneNewFileWithTheFrameworksM
 
         HomeSettings s;
         ASSERT_TRUE (s.folder().createDirectory());
-        ASSERT_TRUE (s.file().replaceWithText (juce::String (xmlHead) + "</PROPERTIES>\n"));
-        ASSERT_EQ (::chmod (s.file().getFullPathName().toRawUTF8(), 0600), 0);
 
         auto settings = ovra::stored::open (s.options);
         setAwkwardValues (*settings);
@@ -456,18 +484,107 @@ TEST (SaveSettings, WritesTheFrameworksOwnDocumentInOneNewFileWithTheFrameworksM
     }
 }
 
-TEST (SaveSettings, MakesTheFolderAsTheFrameworkDoes)
+namespace
 {
-    const UseUmask umask (027);
+    struct RightsCase
+    {
+        mode_t umask;
+        mode_t folderBefore;        // of ~/SORVENT when it is there already; 0: it is made
+        mode_t fileBefore;          // of the settings file replaced; 0: it is made
+        mode_t folder, file;        // afterwards
+    };
+
+    const RightsCase rightsCases[] {
+        // Made: 0777 and 0644 less the umask, as the framework makes them ...
+        { 022,  0,     0,     0755, 0644 },
+        { 027,  0,     0,     0750, 0640 },
+        { 077,  0,     0,     0700, 0600 },
+        // ... but always readable and writable by the owner, whatever the umask takes away.
+        { 0222, 0,     0,     0755, 0644 },
+        { 0277, 0,     0,     0700, 0600 },
+        { 0777, 0,     0,     0700, 0600 },
+        // There already: a folder is left as it is, a file replaced keeps its rights.
+        { 022,  0750,  0,     0750, 0644 },
+        { 022,  0755,  0600,  0755, 0600 },
+        { 077,  0755,  0644,  0755, 0644 },
+        { 0222, 0700,  0640,  0700, 0640 },
+    };
+
+    void PrintTo (const RightsCase& c, std::ostream* os)
+    {
+        *os << std::oct << "umask " << c.umask << ", folder " << c.folderBefore << ", file " << c.fileBefore;
+    }
+
+    class SettingsRights : public ::testing::TestWithParam<RightsCase> {};
+}
+
+TEST_P (SettingsRights, AreTheOwnersToReadAndWriteAndAReplacedFileKeepsItsOwn)
+{
+    const auto& c = GetParam();
     HomeSettings s;
-    ASSERT_FALSE (s.folder().exists());
+
+    if (c.folderBefore != 0)
+    {
+        ASSERT_TRUE (s.folder().createDirectory());
+        ASSERT_EQ (::chmod (s.folder().getFullPathName().toRawUTF8(), c.folderBefore), 0);
+    }
+
+    if (c.fileBefore != 0)
+    {
+        ASSERT_TRUE (s.file().replaceWithText (juce::String (xmlHead) + "</PROPERTIES>\n"));
+        ASSERT_EQ (::chmod (s.file().getFullPathName().toRawUTF8(), c.fileBefore), 0);
+    }
+
+    const UseUmask umask (c.umask);
+    auto settings = ovra::stored::open (s.options);
+    settings->setValue ("skin", "0");
+    EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
+
+    EXPECT_EQ (modeOf (s.folder()), c.folder) << std::oct << modeOf (s.folder());
+    EXPECT_EQ (modeOf (s.file()), c.file) << std::oct << modeOf (s.file());
+    EXPECT_EQ (ovra::stored::open (s.options)->getValue ("skin"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, SettingsRights, ::testing::ValuesIn (rightsCases), ovra::test::ByIndex());
+
+TEST (SaveSettings, RootSavingAUsersFileLeavesItTheUsers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user";
+
+    HomeSettings s;
+    ASSERT_TRUE (s.folder().createDirectory());
+    ASSERT_TRUE (s.file().replaceWithText (juce::String (xmlHead) + "</PROPERTIES>\n"));
+    ASSERT_EQ (::chown (s.file().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    ASSERT_EQ (::chmod (s.file().getFullPathName().toRawUTF8(), 0600), 0);
 
     auto settings = ovra::stored::open (s.options);
     settings->setValue ("skin", "0");
     EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
 
-    EXPECT_EQ (modeOf (s.folder()), 0777 & ~027);
+    struct stat info {};
+    ASSERT_EQ (::stat (s.file().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_gid, 65534u);
+    EXPECT_EQ (info.st_mode & 07777, 0600u);
     EXPECT_EQ (ovra::stored::open (s.options)->getValue ("skin"), "0");
+}
+
+TEST (SaveSettings, AHomeFolderThatDoesNotExistIsNeverMade)
+{
+    HomeSettings s;
+    const auto absent = s.home / "absent";
+    const ovra::test::UseHome useHome (absent.getChildFile ("home"));
+
+    auto settings = ovra::stored::open (s.options);
+    ASSERT_TRUE (ovra::stored::fileOf (*settings).isAChildOf (absent));
+    settings->setValue ("skin", "0");
+
+    const auto saved = ovra::stored::save (*settings);
+    EXPECT_TRUE (saved.failed());
+    EXPECT_EQ (saved.getErrorMessage(), absent.getChildFile ("home").getFullPathName() + " does not exist, and is not made");
+    EXPECT_TRUE (settings->needsToBeSaved());
+    EXPECT_FALSE (absent.exists()) << "neither the home folder nor any folder on its way";
 }
 
 TEST (SaveSettings, OnAFullDiskSaysWhyLeavesTheFileAsItWasAndKeepsTheChangePending)

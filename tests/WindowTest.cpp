@@ -618,31 +618,63 @@ TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
     expectNoAssertions (process);
 }
 
+
 //==============================================================================
 namespace
 {
+    enum class Home
+    {
+        writable,       // the user's own
+        readOnly,       // the user may read it but not write it
+        absent          // HOME names a folder that does not exist, in a folder that the user may write
+    };
+
     struct SaveCase
     {
         const char* what;
-        bool homeIsTheUsers;        // false: a home folder that the user may read but not write
+        Home home;
+        const char* umask;
+        mode_t fileBefore;          // of a settings file there before, with skin 1; 0: none
         int exitCode;
         const char* storedSkin;     // what the settings file holds afterwards; "" for no file
         const char* errors;         // standard error, with HOME for the home folder's path
+        const char* left;           // every name under the home folder afterwards, sorted, joined by "|"
+        mode_t folderMode, fileMode;    // of ~/SORVENT and the settings file afterwards, when there are any
     };
 
+    const char* const madeBoth = "SORVENT|SORVENT/OVRA VANDREL.settings";
+
     const SaveCase saveCases[] {
-        { "a home that can be written",   true,  0, "0", "" },
-        { "a read-only home",             false, 1, "",
-          "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: Permission denied\n" },
+        { "a home that can be written",   Home::writable, "022", 0,    0, "0", "", madeBoth, 0755, 0644 },
+        { "a read-only home",             Home::readOnly, "022", 0,    1, "",
+          "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: Permission denied\n", "", 0, 0 },
+
+        // The program's own folder and file stay its own to write, whatever the umask takes away.
+        { "a umask that takes the owner's own rights", Home::writable, "0222", 0, 0, "0", "", madeBoth, 0755, 0644 },
+        { "a umask that takes every right",            Home::writable, "0777", 0, 0, "0", "", madeBoth, 0700, 0600 },
+
+        // A file replaced keeps its rights.
+        { "a settings file kept private", Home::writable, "022", 0600, 0, "0", "", madeBoth, 0755, 0600 },
+
+        // Only ~/SORVENT is ever made: a home that does not exist stays so, and the choice is a save that fails.
+        { "a home that does not exist",   Home::absent,   "022", 0,    1, "",
+          "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: HOME does not exist, and is not made\n",
+          "", 0, 0 },
     };
 
     void PrintTo (const SaveCase& c, std::ostream* os)      { *os << c.what; }
 
     class WindowSavingAsAUser : public WindowTest,
                                 public ::testing::WithParamInterface<SaveCase> {};
+
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : (mode_t) 0;
+    }
 }
 
-TEST_P (WindowSavingAsAUser, AChoiceThatCannotBeSavedIsToldOnceAndTheCloseEndsWithOne)
+TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
 {
     const auto& c = GetParam();
     const auto nobody = ovra::test::asNobody();
@@ -652,25 +684,48 @@ TEST_P (WindowSavingAsAUser, AChoiceThatCannotBeSavedIsToldOnceAndTheCloseEndsWi
 
     // Root may write anywhere: the user here is nobody, with a home and a runtime folder as the case says.
     ovra::test::TempFolder temp;
-    const auto home = temp / "home", runtimeFolder = temp / "runtime";
-    ASSERT_TRUE (home.createDirectory());
+    const auto home = c.home == Home::absent ? temp / "absent/home" : temp / "home";
+    const auto runtimeFolder = temp / "runtime";
     ASSERT_TRUE (runtimeFolder.createDirectory());
     ASSERT_EQ (::chmod (temp.path().getFullPathName().toRawUTF8(), 0755), 0);
-    ASSERT_EQ (::chmod (home.getFullPathName().toRawUTF8(), 0755), 0);
     ASSERT_EQ (::chmod (runtimeFolder.getFullPathName().toRawUTF8(), 0700), 0);
     ASSERT_EQ (::chown (runtimeFolder.getFullPathName().toRawUTF8(), 65534, 65534), 0);
 
-    if (c.homeIsTheUsers)
+    if (c.home == Home::absent)
+    {
+        // The user could make the home folder, and all on its way, but must not.
+        ASSERT_EQ (::chown (temp.path().getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+    else
+    {
+        ASSERT_TRUE (home.createDirectory());
+        ASSERT_EQ (::chmod (home.getFullPathName().toRawUTF8(), 0755), 0);
+    }
+
+    if (c.home == Home::writable)
     {
         ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    }
+
+    if (c.fileBefore != 0)
+    {
+        const auto file = ovra::test::settingsFile (home);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                           "  <VALUE name=\"skin\" val=\"1\"/>\n</PROPERTIES>\n"));
+
+        for (const auto& made : { file.getParentDirectory(), file })
+            ASSERT_EQ (::chown (made.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.fileBefore), 0);
     }
 
     auto options = app();
     options.environment["HOME"] = home.getFullPathName().toStdString();
     options.environment["XDG_RUNTIME_DIR"] = runtimeFolder.getFullPathName().toStdString();
-    options.workingDirectory = home;
+    options.workingDirectory = runtimeFolder;
 
-    Process process (ovra::test::runThrough (nobody, options));
+    Process process (ovra::test::underUmask (c.umask, ovra::test::runThrough (nobody, options)));
     const auto id = waitForWindow (process);
     ASSERT_TRUE (id.isNotEmpty()) << process.errors();
 
@@ -691,8 +746,18 @@ TEST_P (WindowSavingAsAUser, AChoiceThatCannotBeSavedIsToldOnceAndTheCloseEndsWi
         left.add (entry.getFile().getRelativePathFrom (home));
 
     left.sort (false);
-    EXPECT_EQ (left.joinIntoString ("|"), c.homeIsTheUsers ? "SORVENT|SORVENT/OVRA VANDREL.settings" : "")
-        << "nothing else, no temporary file";
+    EXPECT_EQ (left.joinIntoString ("|"), c.left) << "nothing else, no temporary file";
+
+    if (c.home == Home::absent)
+    {
+        EXPECT_FALSE ((temp / "absent").exists()) << "neither the home folder nor any folder on its way is made";
+    }
+
+    if (c.folderMode != 0)
+    {
+        EXPECT_EQ (modeOf (home.getChildFile ("SORVENT")), c.folderMode) << std::oct << modeOf (home.getChildFile ("SORVENT"));
+        EXPECT_EQ (modeOf (ovra::test::settingsFile (home)), c.fileMode) << std::oct << modeOf (ovra::test::settingsFile (home));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, WindowSavingAsAUser, ::testing::ValuesIn (saveCases), ovra::test::ByIndex());
@@ -834,7 +899,9 @@ TEST_P (WindowWithHostileSettings, OpensAtTheDefaultsClosesCleanlyAndKeepsEveryO
 
     display.close (id);
     ASSERT_TRUE (process->waitForExit (10000));
-    EXPECT_EQ (process->exitCode(), 0);
+    EXPECT_EQ (process->exitCode(), c.windowComplaint != nullptr ? 1 : 0);
+    EXPECT_EQ (process->errors(), c.windowComplaint != nullptr ? juce::String (c.windowComplaint).replace ("HOME", home.getFullPathName())
+                                                               : juce::String());
     expectNoAssertions (*process);
 
     ovra::test::expectSettingsAfter (home, c, c.afterStart, contentsBefore, bytesBefore);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace ovra::test
 {
@@ -65,18 +66,31 @@ const std::vector<HostileSettings>& hostileSettings()
         { "an empty file",            bytes (""),
                                       false, 920, "skin=1" },
 
-        // Paths where no settings file can be written, even by root: left exactly as they were.
+        // Paths where no settings file can be written, even by root: left exactly as they were, and
+        // the skin that the window stores is a save that fails.
         { "a folder at the settings file's path", [] (const juce::File& home)
                                       {
                                           ASSERT_TRUE (settingsFile (home).getChildFile ("inside.txt").create());
                                           ASSERT_TRUE (settingsFile (home).getChildFile ("inside.txt").replaceWithText ("mine"));
                                       },
-                                      false, 920, nullptr },
+                                      false, 920, nullptr,
+                                      "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: "
+                                      "it is a folder, not a regular file; it was left alone\n" },
+        { "a FIFO at the settings file's path", [] (const juce::File& home)
+                                      {
+                                          ASSERT_TRUE (settingsFile (home).getParentDirectory().createDirectory());
+                                          ASSERT_EQ (::mkfifo (settingsFile (home).getFullPathName().toRawUTF8(), 0600), 0);
+                                      },
+                                      false, 920, nullptr,
+                                      "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: "
+                                      "it is a FIFO, not a regular file; it was left alone\n" },
         { "~/SORVENT is a file, so the settings file cannot be made", [] (const juce::File& home)
                                       {
                                           ASSERT_TRUE (home.getChildFile ("SORVENT").replaceWithText ("not a folder"));
                                       },
-                                      false, 920, nullptr },
+                                      false, 920, nullptr,
+                                      "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: "
+                                      "HOME/SORVENT is not a folder; it was left alone\n" },
 
         // Odd skins: a whole number of any size is SPACE unless it is 0; text counts as the framework
         // reads an integer from it, 0, so OVRA.
@@ -154,12 +168,18 @@ juce::String sorventContents (const juce::File& home)
             return "folder " + children.joinIntoString (", ");
         }
 
+        // Only a regular file is read: a FIFO would wait for a writer for ever.
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return "nothing";
+
+        if (! S_ISREG (info.st_mode))
+            return "kind " + juce::String::toHexString ((int) (info.st_mode & S_IFMT));
+
         juce::MemoryBlock content;
-
-        if (file.existsAsFile() && file.loadFileAsData (content))
-            return "file " + content.toBase64Encoding();
-
-        return "nothing";
+        file.loadFileAsData (content);
+        return "file " + content.toBase64Encoding();
     };
 
     return describe (home.getChildFile ("SORVENT"));
@@ -168,8 +188,9 @@ juce::String sorventContents (const juce::File& home)
 juce::MemoryBlock settingsBytes (const juce::File& home)
 {
     juce::MemoryBlock content;
+    struct stat info {};
 
-    if (settingsFile (home).existsAsFile())
+    if (::stat (settingsFile (home).getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
         settingsFile (home).loadFileAsData (content);
 
     return content;

@@ -10,7 +10,8 @@ namespace ovra::test
 
 /** What a mistake, a crash or another program could leave at the settings file's path, and what must be
     there after a normal start (window opened, then closed) has run on it; a snapshot leaves it all as
-    it was. Both must end with exit code 0 and no assertion, whatever the case.
+    it was. Neither may end with an assertion, whatever the case; a snapshot ends with exit code 0, and
+    so does the normal start unless the skin that it stores cannot be written.
 */
 struct HostileSettings
 {
@@ -29,9 +30,14 @@ struct HostileSettings
         under ~/SORVENT is exactly as it was (the path was not a file the application could write).
     */
     const char* afterStart;
+
+    /** What the normal start says on standard error as it closes, "HOME" standing for the home folder,
+        when the skin it stores cannot be written (it then ends with exit code 1); nullptr: nothing.
+    */
+    const char* windowComplaint = nullptr;
 };
 
-/** The table: garbage, truncated XML, binary, text that begins as the framework's binary forms do, empty, a folder at the path, ~/SORVENT a file, and values
+/** The table: garbage, truncated XML, binary, text that begins as the framework's binary forms do, empty, a folder or a FIFO at the path, ~/SORVENT a file, and values
     of "skin" and "size" that are huge, negative, NaN, infinite or text, each beside another key,
     "keep", that must survive.
 */
