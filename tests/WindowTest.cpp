@@ -17,6 +17,7 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -618,6 +619,99 @@ TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
     expectNoAssertions (process);
 }
 
+namespace
+{
+    struct SecondSignalCase
+    {
+        const char* what;
+        bool toAnotherThread;       // sent to a thread of the process other than the one that saves
+    };
+
+    const SecondSignalCase secondSignalCases[] {
+        { "sent to the process",                        false },
+        { "to a thread other than the one that saves",  true },
+    };
+
+    void PrintTo (const SecondSignalCase& c, std::ostream* os)     { *os << c.what; }
+
+    class WindowSecondSignal : public WindowTest,
+                               public ::testing::WithParamInterface<SecondSignalCase> {};
+
+    /** The threads of a process but its main one, which is the message thread that saves. */
+    std::vector<pid_t> otherThreadsOf (pid_t pid)
+    {
+        std::vector<pid_t> threads;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/task"), false, "*",
+                                                                 juce::File::findDirectories))
+            if (const auto thread = (pid_t) entry.getFile().getFileName().getIntValue(); thread != pid)
+                threads.push_back (thread);
+
+        return threads;
+    }
+
+    juce::StringArray temporaryFilesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".vandrel-*", juce::File::findFiles))
+            names.add (entry.getFile().getFileName());
+
+        return names;
+    }
+}
+
+// The first SIGTERM closes the window and starts the closing save. A library preloaded into the
+// application holds the saving thread just as its temporary file has been made, and a second SIGTERM
+// comes then: it ends the process, as it would without the file, but the file goes first, whichever
+// thread takes the signal.
+TEST_P (WindowSecondSignal, JustAsTheClosingSaveHasMadeItsFileEndsTheProcessAndLeavesNoFile)
+{
+    ovra::test::TempFolder control;
+    auto options = app();
+    options.environment["LD_PRELOAD"] = VANDREL_HOLD_LIBRARY;
+    options.environment["VANDREL_HOLD_FOLDER"] = control.path().getFullPathName().toStdString();
+
+    auto process = std::make_unique<Process> (options);
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty()) << process->errors();
+    ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
+
+    // A choice that waits for its save, then the session's first SIGTERM: the window closes and saves it.
+    ASSERT_TRUE ((control / "armed").create());
+    ASSERT_TRUE (chooseFromViewMenu (id, 2));
+    ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! (control / "made").exists() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    const auto temporary = juce::File ((control / "made").loadFileAsString());
+    ASSERT_TRUE (temporary.existsAsFile()) << "held just as the temporary file has been made: " << temporary.getFullPathName();
+
+    if (GetParam().toAnotherThread)
+    {
+        const auto others = otherThreadsOf (process->processId());
+        ASSERT_FALSE (others.empty()) << "the framework runs a timer thread beside the message thread";
+        ASSERT_EQ (::syscall (SYS_tgkill, process->processId(), others.front(), SIGTERM), 0);
+    }
+    else
+    {
+        ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
+    }
+
+    ASSERT_TRUE ((control / "go").create());
+    ASSERT_TRUE (process->waitForExit (20000));
+
+    EXPECT_EQ (process->endingSignal(), SIGTERM) << "exit code " << process->exitCode() << "; " << process->errors();
+    EXPECT_FALSE (temporary.exists()) << "left behind: " << temporary.getFullPathName();
+    EXPECT_EQ (temporaryFilesIn (temporary.getParentDirectory()).joinIntoString (" "), "");
+    EXPECT_EQ (storedValue ("skin"), "1") << "the file as it was, whole";
+    expectNoAssertions (*process);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WindowSecondSignal, ::testing::ValuesIn (secondSignalCases), ovra::test::ByIndex());
 
 //==============================================================================
 namespace

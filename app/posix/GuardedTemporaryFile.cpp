@@ -2,6 +2,7 @@
 
 #include "app/posix/EndingSignals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -19,21 +20,57 @@ namespace ovra::signals
 
 namespace
 {
+    // Where the file stands, for a handler on any thread. While it is being made the handlers are in
+    // place already, but its name is not known yet: a signal that would end the process is left to the
+    // thread that makes it, which ends the process once the file can be removed.
+    enum Phase : int
+    {
+        none,           // no file: a signal meets the handling it had before, or ends the process
+        making,         // the handlers in place, the file being made
+        guarding        // the file made, its name in pathToRemove
+    };
+
+    std::atomic<int> phase { none };
+    std::atomic<int> deferredSignal { 0 };
+    static_assert (std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
     // What the handler removes: a signal handler can reach nothing but static storage.
     char pathToRemove[PATH_MAX];
-    volatile sig_atomic_t hasPathToRemove = 0;
 
     struct sigaction before[std::size (ending)];
     bool taken[std::size (ending)] {};
 
     // Set while a handler that was there before, and asked to run only once (SA_RESETHAND), has not
     // had its signal yet.
-    volatile sig_atomic_t onceLeft[std::size (ending)] {};
+    std::atomic<int> onceLeft[std::size (ending)] {};
 
     bool runsOnce (const struct sigaction& handling)
     {
         return (handling.sa_flags & SA_RESETHAND) != 0 && (handling.sa_flags & SA_SIGINFO) == 0
             && handling.sa_handler != SIG_DFL && handling.sa_handler != SIG_IGN;
+    }
+
+    /** Removes the file, unless another thread has done so or it is no longer this object's. */
+    void removeFile()
+    {
+        if (phase.exchange (none) == guarding)
+            ::unlink (pathToRemove);
+    }
+
+    /** Ends the process by this signal's default action, as it would have ended without the file. */
+    void endBy (int signalNumber)
+    {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset (&byDefault.sa_mask);
+        ::sigaction (signalNumber, &byDefault, nullptr);
+
+        // Let through on this thread: in a handler, it then comes as the handler returns; elsewhere, at once.
+        sigset_t one;
+        sigemptyset (&one);
+        sigaddset (&one, signalNumber);
+        ::pthread_sigmask (SIG_UNBLOCK, &one, nullptr);
+        ::raise (signalNumber);
     }
 
     void removeAndEnd (int signalNumber)
@@ -43,24 +80,22 @@ namespace
         // After it, the signal's default would have ended the process: the file goes first.
         for (size_t i = 0; i < std::size (ending); ++i)
         {
-            if (ending[i] == signalNumber && onceLeft[i] != 0)
+            if (ending[i] == signalNumber && onceLeft[i].exchange (0) != 0)
             {
-                onceLeft[i] = 0;
                 before[i].sa_handler (signalNumber);
                 return;
             }
         }
 
-        if (hasPathToRemove != 0)
-            ::unlink (pathToRemove);
+        // Noted first, then the phase looked at: either this handler finds the name known, or the
+        // thread that makes the file finds the signal noted when it has the name (or both).
+        deferredSignal.store (signalNumber);
 
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        sigemptyset (&byDefault.sa_mask);
-        ::sigaction (signalNumber, &byDefault, nullptr);
+        if (phase.load() == making)
+            return;
 
-        // Held back until the handler returns, then it ends the process by its default action.
-        ::raise (signalNumber);
+        removeFile();
+        endBy (signalNumber);
     }
 
     void takeSignals()
@@ -104,6 +139,18 @@ namespace
         }
     }
 
+    /** Ends the process by a signal that came while the file was being made, if one did; by then the
+        file is removed, or was never made.
+    */
+    void endIfDeferred()
+    {
+        if (const auto signalNumber = deferredSignal.exchange (0); signalNumber != 0)
+        {
+            removeFile();
+            endBy (signalNumber);
+        }
+    }
+
     /** Holds the ending signals back on this thread for the life of the scope. */
     struct HeldBack
     {
@@ -126,7 +173,7 @@ namespace
 
 GuardedTemporaryFile::GuardedTemporaryFile (const juce::File& folder)
 {
-    jassert (hasPathToRemove == 0);
+    jassert (phase == none);
 
     auto name = folder.getFullPathName().toStdString();
 
@@ -141,20 +188,30 @@ GuardedTemporaryFile::GuardedTemporaryFile (const juce::File& folder)
         return;
     }
 
-    const HeldBack heldBack;
+    // The handlers come first, for every thread: the process may take a signal on any of them (the
+    // framework's timer thread, say), and from the moment the file exists, an ending must remove it.
+    deferredSignal = 0;
+    phase = making;
+    takeSignals();
+
     file = Descriptor { ::mkostemp (name.data(), O_CLOEXEC) };
 
     if (! file.isValid())
     {
         failure = errno;
+        giveSignalsBack();
+        phase = none;
+        endIfDeferred();
         return;
     }
 
     filePath = name;
     std::memcpy (pathToRemove, name.c_str(), name.size() + 1);
-    hasPathToRemove = 1;
-    takeSignals();
+    phase = guarding;
     guarded = true;
+
+    // A signal that came while the file was being made has waited for its name.
+    endIfDeferred();
 }
 
 GuardedTemporaryFile::~GuardedTemporaryFile()
@@ -194,7 +251,7 @@ void GuardedTemporaryFile::release()
 
     // The signals first, so that no handler runs once the path has gone.
     giveSignalsBack();
-    hasPathToRemove = 0;
+    phase = none;
 }
 
 } // namespace ovra::signals

@@ -23,10 +23,12 @@ namespace ovra::signals
     still gets the first signal of its kind and ends nothing; a second one, which would have met the
     default, removes the file and ends the process. Given back, such a handler that has run is the
     default, as it would have been without the file.
-    The handler calls only what is safe in a signal handler (unlink, sigaction, raise), on the path
-    kept in a static buffer. The signals are held back on the calling thread while the file is made,
-    so that one that comes meanwhile already finds its name; the export that uses it runs on one
-    thread, where nothing else can take them.
+    The handler calls only what is safe in a signal handler (unlink, sigaction, pthread_sigmask,
+    raise), on the path kept in a static buffer. It is in place before the file is made, for whichever
+    thread of the process takes the signal (in a window, the framework's timer thread may): a signal
+    that would end the process while the file is being made, its name not yet known, is left to the
+    thread that makes it, which removes the file and ends the process by that signal as soon as it has
+    the name.
 
     One at a time, used on one thread.
 */
