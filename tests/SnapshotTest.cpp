@@ -949,11 +949,7 @@ TEST_P (SnapshotOverWhatIsNotAFile, IsRefusedAndLeftAloneAndTheOtherImageIsWritt
     EXPECT_EQ (kindAt (target), targetBefore);
     EXPECT_EQ (juce::ImageFileFormat::loadFrom (other).getWidth(), 1840);
 
-    juce::StringArray hidden;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (home, false, ".vandrel-*", juce::File::findFiles))
-        hidden.add (entry.getFile().getFileName());
-
+    const auto hidden = ovra::test::temporaryFilesIn (home);
     EXPECT_TRUE (hidden.isEmpty()) << "left behind: " << hidden.joinIntoString (", ");
 }
 
@@ -1215,8 +1211,8 @@ TEST_P (CommandLineCtrlC, EndsTheModeAsSigtermDoesUnlessIgnoredAtStart)
         EXPECT_EQ (home.getChildFile ("v-ovra.png").existsAsFile(), c.ignoredAtStart);
     }
 
-    for (const auto& entry : juce::RangedDirectoryIterator (home, false, ".vandrel-*", juce::File::findFiles))
-        ADD_FAILURE() << "left behind: " << entry.getFile().getFileName();
+    for (const auto& name : ovra::test::temporaryFilesIn (home))
+        ADD_FAILURE() << "left behind: " << name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, CommandLineCtrlC, ::testing::ValuesIn (ctrlCCases), ovra::test::ByIndex());

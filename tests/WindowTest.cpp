@@ -559,6 +559,20 @@ TEST_F (WindowTest, ALostDisplayEndsTheProcessWithAChoiceJustMadeKept)
     expectNoAssertions (*process);
 }
 
+namespace
+{
+    /** Waits until something is at this path; false when nothing is after the time given. */
+    bool waitForFile (const juce::File& file, int milliseconds)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (! file.exists() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (20);
+
+        return file.exists();
+    }
+}
+
 TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
 {
     // A logout ends the X server as it asks the program to end: the display can go while the window
@@ -604,12 +618,7 @@ TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
     ASSERT_TRUE (chooseFromViewMenu (id, 2));
     display.close (id);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! atShutdown.exists() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (20);
-
-    ASSERT_TRUE (atShutdown.exists()) << process.output() << process.errors();
+    ASSERT_TRUE (waitForFile (atShutdown, 10000)) << process.output() << process.errors();
     display.stop();
     ASSERT_TRUE (displayGone.create());
 
@@ -649,16 +658,6 @@ namespace
 
         return threads;
     }
-
-    juce::StringArray temporaryFilesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".vandrel-*", juce::File::findFiles))
-            names.add (entry.getFile().getFileName());
-
-        return names;
-    }
 }
 
 // The first SIGTERM closes the window and starts the closing save. A library preloaded into the
@@ -682,11 +681,7 @@ TEST_P (WindowSecondSignal, JustAsTheClosingSaveHasMadeItsFileEndsTheProcessAndL
     ASSERT_TRUE (chooseFromViewMenu (id, 2));
     ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! (control / "made").exists() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (20);
-
+    waitForFile (control / "made", 10000);
     const auto temporary = juce::File ((control / "made").loadFileAsString());
     ASSERT_TRUE (temporary.existsAsFile()) << "held just as the temporary file has been made: " << temporary.getFullPathName();
 
@@ -706,7 +701,7 @@ TEST_P (WindowSecondSignal, JustAsTheClosingSaveHasMadeItsFileEndsTheProcessAndL
 
     EXPECT_EQ (process->endingSignal(), SIGTERM) << "exit code " << process->exitCode() << "; " << process->errors();
     EXPECT_FALSE (temporary.exists()) << "left behind: " << temporary.getFullPathName();
-    EXPECT_EQ (temporaryFilesIn (temporary.getParentDirectory()).joinIntoString (" "), "");
+    EXPECT_EQ (ovra::test::temporaryFilesIn (temporary.getParentDirectory()).joinIntoString (" "), "");
     EXPECT_EQ (storedValue ("skin"), "1") << "the file as it was, whole";
     expectNoAssertions (*process);
 }

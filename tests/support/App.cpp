@@ -50,6 +50,16 @@ Process::Options runThrough (const juce::StringArray& prefix, Process::Options o
     return options;
 }
 
+juce::StringArray temporaryFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".vandrel-*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+
+    return names;
+}
+
 Process::Options underUmask (const char* umask, Process::Options options)
 {
     return runThrough ({ "/bin/sh", "-c", "umask " + juce::String (umask) + "; exec \"$0\" \"$@\"" }, options);

@@ -25,6 +25,11 @@ juce::StringArray asNobody();
 /** The same options with the command run through `prefix` (such as asNobody()'s). */
 Process::Options runThrough (const juce::StringArray& prefix, Process::Options options);
 
+/** The names of the temporary files (".vandrel-XXXXXX") that the application's safe writing has left
+    in this folder: none, unless it failed to remove one.
+*/
+juce::StringArray temporaryFilesIn (const juce::File& folder);
+
 /** The same options with the command run under this umask (octal text, such as "022"). */
 Process::Options underUmask (const char* umask, Process::Options options);
 
