@@ -2,6 +2,7 @@
 #include "app/StoredSettings.h"
 #include "tests/support/App.h"
 #include "tests/support/Cases.h"
+#include "tests/support/HostileSettings.h"
 #include "tests/support/Settings.h"
 #include "tests/support/SmallDisk.h"
 
@@ -294,24 +295,6 @@ namespace
     void PrintTo (const NoFileCase& c, std::ostream* os)   { *os << c.what; }
 
     class SettingsPathThatIsNoFile : public ::testing::TestWithParam<NoFileCase> {};
-
-    /** Every name under this folder with its kind and, for a file, its bytes. */
-    juce::String everythingUnder (const juce::File& folder)
-    {
-        juce::StringArray found;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        {
-            struct stat info {};
-            const auto& file = entry.getFile();
-            ::lstat (file.getFullPathName().toRawUTF8(), &info);
-            found.add (file.getRelativePathFrom (folder) + " " + juce::String::toHexString ((int) (info.st_mode & S_IFMT))
-                       + (S_ISREG (info.st_mode) ? " " + file.loadFileAsString() : juce::String()));
-        }
-
-        found.sort (false);
-        return found.joinIntoString ("|");
-    }
 }
 
 TEST_P (SettingsPathThatIsNoFile, IsNeitherReadNorWrittenAndAChoiceIsASaveThatFails)
@@ -319,7 +302,7 @@ TEST_P (SettingsPathThatIsNoFile, IsNeitherReadNorWrittenAndAChoiceIsASaveThatFa
     const auto& c = GetParam();
     HomeSettings s;
     ASSERT_TRUE (c.make (s));
-    const auto before = everythingUnder (s.home.path());
+    const auto before = ovra::test::contentsOf (s.home.path());
 
     auto settings = ovra::stored::open (s.options);
     EXPECT_EQ (settings->getAllProperties().size(), 0);
@@ -332,7 +315,7 @@ TEST_P (SettingsPathThatIsNoFile, IsNeitherReadNorWrittenAndAChoiceIsASaveThatFa
     EXPECT_TRUE (settings->needsToBeSaved()) << "the choice is still pending";
 
     settings.reset();
-    EXPECT_EQ (everythingUnder (s.home.path()), before) << "nothing read, written or removed there";
+    EXPECT_EQ (ovra::test::contentsOf (s.home.path()), before) << "nothing read, written or removed there";
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SettingsPathThatIsNoFile, ::testing::ValuesIn (noFileCases), ovra::test::ByIndex());
@@ -432,12 +415,6 @@ namespace
         mode_t before;
     };
 
-    mode_t modeOf (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : 0;
-    }
-
     /** Values of each kind the document treats apart: plain, needing escapes, and text that parses as XML. */
     void setAwkwardValues (juce::PropertySet& settings)
     {
@@ -473,8 +450,8 @@ TEST (SaveSettings, WritesTheFrameworksOwnDocumentInOneNewFileWithTheFrameworksM
         EXPECT_FALSE (settings->needsToBeSaved());
 
         EXPECT_EQ (s.file().loadFileAsString(), (elsewhere / "framework.settings").loadFileAsString());
-        EXPECT_EQ (modeOf (s.file()), modeOf (elsewhere / "framework.settings"));
-        EXPECT_EQ (modeOf (s.file()), 0644 & ~mask);
+        EXPECT_EQ (ovra::test::modeOf (s.file()), ovra::test::modeOf (elsewhere / "framework.settings"));
+        EXPECT_EQ (ovra::test::modeOf (s.file()), 0644 & ~mask);
         EXPECT_EQ (s.names(), "OVRA VANDREL.settings") << "no temporary file left";
 
         // Read back as written.
@@ -540,8 +517,8 @@ TEST_P (SettingsRights, AreTheOwnersToReadAndWriteAndAReplacedFileKeepsItsOwn)
     settings->setValue ("skin", "0");
     EXPECT_TRUE (ovra::stored::save (*settings).wasOk());
 
-    EXPECT_EQ (modeOf (s.folder()), c.folder) << std::oct << modeOf (s.folder());
-    EXPECT_EQ (modeOf (s.file()), c.file) << std::oct << modeOf (s.file());
+    EXPECT_EQ (ovra::test::modeOf (s.folder()), c.folder) << std::oct << ovra::test::modeOf (s.folder());
+    EXPECT_EQ (ovra::test::modeOf (s.file()), c.file) << std::oct << ovra::test::modeOf (s.file());
     EXPECT_EQ (ovra::stored::open (s.options)->getValue ("skin"), "0");
 }
 

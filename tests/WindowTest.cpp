@@ -755,12 +755,6 @@ namespace
 
     class WindowSavingAsAUser : public WindowTest,
                                 public ::testing::WithParamInterface<SaveCase> {};
-
-    mode_t modeOf (const juce::File& file)
-    {
-        struct stat info {};
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (info.st_mode & 07777) : (mode_t) 0;
-    }
 }
 
 TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
@@ -844,8 +838,8 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
 
     if (c.folderMode != 0)
     {
-        EXPECT_EQ (modeOf (home.getChildFile ("SORVENT")), c.folderMode) << std::oct << modeOf (home.getChildFile ("SORVENT"));
-        EXPECT_EQ (modeOf (ovra::test::settingsFile (home)), c.fileMode) << std::oct << modeOf (ovra::test::settingsFile (home));
+        EXPECT_EQ (ovra::test::modeOf (home.getChildFile ("SORVENT")), c.folderMode) << std::oct << ovra::test::modeOf (home.getChildFile ("SORVENT"));
+        EXPECT_EQ (ovra::test::modeOf (ovra::test::settingsFile (home)), c.fileMode) << std::oct << ovra::test::modeOf (ovra::test::settingsFile (home));
     }
 }
 

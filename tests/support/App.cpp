@@ -1,5 +1,6 @@
 #include "tests/support/App.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovra::test
@@ -58,6 +59,12 @@ juce::StringArray temporaryFilesIn (const juce::File& folder)
         names.add (entry.getFile().getFileName());
 
     return names;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (mode_t) (info.st_mode & 07777) : (mode_t) 0;
 }
 
 Process::Options underUmask (const char* umask, Process::Options options)

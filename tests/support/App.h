@@ -30,6 +30,9 @@ Process::Options runThrough (const juce::StringArray& prefix, Process::Options o
 */
 juce::StringArray temporaryFilesIn (const juce::File& folder);
 
+/** The permission bits of what is at this path (a link's own, not followed); 0 when nothing is. */
+mode_t modeOf (const juce::File& file);
+
 /** The same options with the command run under this umask (octal text, such as "022"). */
 Process::Options underUmask (const char* umask, Process::Options options);
 

@@ -150,39 +150,39 @@ juce::String settingsValues (const juce::File& home)
     return entries.joinIntoString ("|");
 }
 
+juce::String contentsOf (const juce::File& path)
+{
+    if (path.isSymbolicLink())
+        return "link to " + path.getLinkedTarget().getFullPathName();
+
+    if (path.isDirectory())
+    {
+        juce::StringArray children;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (path, false, "*", juce::File::findFilesAndDirectories))
+            children.add (entry.getFile().getFileName() + " {" + contentsOf (entry.getFile()) + "}");
+
+        children.sort (false);
+        return "folder " + children.joinIntoString (", ");
+    }
+
+    // Only a regular file is read: a FIFO would wait for a writer for ever.
+    struct stat info {};
+
+    if (::lstat (path.getFullPathName().toRawUTF8(), &info) != 0)
+        return "nothing";
+
+    if (! S_ISREG (info.st_mode))
+        return "kind " + juce::String::toHexString ((int) (info.st_mode & S_IFMT));
+
+    juce::MemoryBlock content;
+    path.loadFileAsData (content);
+    return "file " + content.toBase64Encoding();
+}
+
 juce::String sorventContents (const juce::File& home)
 {
-    std::function<juce::String (const juce::File&)> describe = [&] (const juce::File& file) -> juce::String
-    {
-        if (file.isSymbolicLink())
-            return "link to " + file.getLinkedTarget().getFullPathName();
-
-        if (file.isDirectory())
-        {
-            juce::StringArray children;
-
-            for (const auto& entry : juce::RangedDirectoryIterator (file, false, "*", juce::File::findFilesAndDirectories))
-                children.add (entry.getFile().getFileName() + " {" + describe (entry.getFile()) + "}");
-
-            children.sort (false);
-            return "folder " + children.joinIntoString (", ");
-        }
-
-        // Only a regular file is read: a FIFO would wait for a writer for ever.
-        struct stat info {};
-
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            return "nothing";
-
-        if (! S_ISREG (info.st_mode))
-            return "kind " + juce::String::toHexString ((int) (info.st_mode & S_IFMT));
-
-        juce::MemoryBlock content;
-        file.loadFileAsData (content);
-        return "file " + content.toBase64Encoding();
-    };
-
-    return describe (home.getChildFile ("SORVENT"));
+    return contentsOf (home.getChildFile ("SORVENT"));
 }
 
 juce::MemoryBlock settingsBytes (const juce::File& home)

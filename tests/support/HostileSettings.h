@@ -48,7 +48,12 @@ const std::vector<HostileSettings>& hostileSettings();
 */
 juce::String settingsValues (const juce::File& home);
 
-/** Everything under ~/SORVENT, names and bytes: to tell that nothing was changed. */
+/** What is at this path and everything under it: kinds, names, links' targets and regular files'
+    bytes (nothing else is opened, so a FIFO does not block): to tell that nothing was changed.
+*/
+juce::String contentsOf (const juce::File& path);
+
+/** contentsOf ~/SORVENT. */
 juce::String sorventContents (const juce::File& home);
 
 /** The settings file's bytes, empty when it is no regular file. */
