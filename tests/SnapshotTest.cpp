@@ -3,6 +3,7 @@
 #include "tests/support/Cases.h"
 #include "tests/support/Installation.h"
 #include "tests/support/OutputPipe.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,6 +19,7 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -713,6 +715,38 @@ INSTANTIATE_TEST_SUITE_P (Signals, SnapshotInterrupted,
                           ::testing::Values (InterruptingSignal { "SIGINT", SIGINT }, InterruptingSignal { "SIGTERM", SIGTERM },
                                              InterruptingSignal { "SIGHUP", SIGHUP }),
                           [] (const auto& row) { return std::string (row.param.name); });
+
+// A closed terminal just after a kill: a library preloaded into the export holds it as it flushes its
+// first image, and slows the removal of the temporary file, so that the second signal comes on the
+// very thread whose handler is removing the file. It waits there until the process has ended by the
+// first, and nothing is left behind.
+TEST (SnapshotInterruptedTwice, ASecondSignalWhileTheFirstRemovesTheFileEndsNothingBeforeItIsGone)
+{
+    Installation installation;
+    const auto& home = installation.home();
+    const auto shots = home.getChildFile ("shots");
+    ASSERT_TRUE (shots.createDirectory());
+
+    ovra::test::TempFolder control;
+    ASSERT_TRUE ((control / "flush.armed").create());
+    ASSERT_TRUE ((control / "removal.slow").create());
+
+    ovra::test::Process process (ovra::test::withHooks (control.path(), ovra::test::launch (home, { "--snapshot", "shots/vandrel.png" })));
+    ASSERT_TRUE (ovra::test::waitForFile (control / "flush.held", 20000)) << process.errors();
+
+    ASSERT_EQ (::kill (process.processId(), SIGTERM), 0);
+    ASSERT_TRUE (ovra::test::waitForFile (control / "removing", 10000)) << "the signal's handler removes the file";
+    const auto remover = (pid_t) (control / "removing").loadFileAsString().getIntValue();
+    ASSERT_EQ (::syscall (SYS_tgkill, process.processId(), remover, SIGHUP), 0);
+
+    ASSERT_TRUE ((control / "flush.go").create());
+    ASSERT_TRUE (process.waitForExit (20000));
+
+    EXPECT_EQ (process.endingSignal(), SIGTERM) << "exit code " << process.exitCode() << "; " << process.errors();
+    EXPECT_EQ (ovra::test::temporaryFilesIn (shots).joinIntoString (" "), "");
+    EXPECT_EQ (shots.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0)
+        << "no image was complete";
+}
 
 //==============================================================================
 TEST (Snapshot, AnUnwritableStandardOutputIsAnErrorNotASuccess)

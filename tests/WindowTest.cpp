@@ -559,20 +559,6 @@ TEST_F (WindowTest, ALostDisplayEndsTheProcessWithAChoiceJustMadeKept)
     expectNoAssertions (*process);
 }
 
-namespace
-{
-    /** Waits until something is at this path; false when nothing is after the time given. */
-    bool waitForFile (const juce::File& file, int milliseconds)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (! file.exists() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (20);
-
-        return file.exists();
-    }
-}
-
 TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
 {
     // A logout ends the X server as it asks the program to end: the display can go while the window
@@ -618,7 +604,7 @@ TEST_F (WindowTest, ADisplayLostAsTheWindowIsTakenDownFindsTheLastChoiceSaved)
     ASSERT_TRUE (chooseFromViewMenu (id, 2));
     display.close (id);
 
-    ASSERT_TRUE (waitForFile (atShutdown, 10000)) << process.output() << process.errors();
+    ASSERT_TRUE (ovra::test::waitForFile (atShutdown, 10000)) << process.output() << process.errors();
     display.stop();
     ASSERT_TRUE (displayGone.create());
 
@@ -633,12 +619,17 @@ namespace
     struct SecondSignalCase
     {
         const char* what;
-        bool toAnotherThread;       // sent to a thread of the process other than the one that saves
+        const char* heldAt;         // where the saving thread is held: "temporary-file", as the file has just
+                                    // been made, its name not yet known to the handlers; "flush", once it is
+        bool toAnotherThread;       // the second SIGTERM: to a thread other than the one that saves, or to the process
+        bool thirdWhileRemoving;    // a third SIGTERM, to another thread than the one whose handler removes
+                                    // the file (slowed), while it does
     };
 
     const SecondSignalCase secondSignalCases[] {
-        { "sent to the process",                        false },
-        { "to a thread other than the one that saves",  true },
+        { "sent to the process",                        "temporary-file", false, false },
+        { "to a thread other than the one that saves",  "temporary-file", true,  false },
+        { "then a third on another thread while the second's handler removes the file", "flush", false, true },
     };
 
     void PrintTo (const SecondSignalCase& c, std::ostream* os)     { *os << c.what; }
@@ -646,57 +637,63 @@ namespace
     class WindowSecondSignal : public WindowTest,
                                public ::testing::WithParamInterface<SecondSignalCase> {};
 
-    /** The threads of a process but its main one, which is the message thread that saves. */
-    std::vector<pid_t> otherThreadsOf (pid_t pid)
+    /** Sends the signal to a thread of the process other than this one. */
+    void sendToAThreadOtherThan (pid_t thread, pid_t pid, int signalNumber)
     {
-        std::vector<pid_t> threads;
+        auto chosen = thread;
 
         for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/task"), false, "*",
                                                                  juce::File::findDirectories))
-            if (const auto thread = (pid_t) entry.getFile().getFileName().getIntValue(); thread != pid)
-                threads.push_back (thread);
+            if (const auto other = (pid_t) entry.getFile().getFileName().getIntValue(); other != thread)
+                chosen = other;
 
-        return threads;
+        ASSERT_NE (chosen, thread) << "the framework runs a timer thread beside the message thread";
+        ASSERT_EQ (::syscall (SYS_tgkill, pid, chosen, signalNumber), 0);
     }
 }
 
 // The first SIGTERM closes the window and starts the closing save. A library preloaded into the
-// application holds the saving thread just as its temporary file has been made, and a second SIGTERM
-// comes then: it ends the process, as it would without the file, but the file goes first, whichever
-// thread takes the signal.
+// application holds the saving thread with its temporary file made, and a second SIGTERM comes then:
+// it ends the process, as it would without the file, but the file goes first, whichever thread takes
+// the signal; and so it does when a third comes on another thread while the second's handler removes
+// the file.
 TEST_P (WindowSecondSignal, JustAsTheClosingSaveHasMadeItsFileEndsTheProcessAndLeavesNoFile)
 {
+    const auto& c = GetParam();
     ovra::test::TempFolder control;
-    auto options = app();
-    options.environment["LD_PRELOAD"] = VANDREL_HOLD_LIBRARY;
-    options.environment["VANDREL_HOLD_FOLDER"] = control.path().getFullPathName().toStdString();
-
-    auto process = std::make_unique<Process> (options);
+    auto process = std::make_unique<Process> (ovra::test::withHooks (control.path(), app()));
+    const auto pid = process->processId();
     const auto id = waitForWindow (*process);
     ASSERT_TRUE (id.isNotEmpty()) << process->errors();
     ASSERT_TRUE (waitForStored ("skin", [] (const juce::String& v) { return v == "1"; }, 8000)) << "the first start is SPACE";
 
     // A choice that waits for its save, then the session's first SIGTERM: the window closes and saves it.
-    ASSERT_TRUE ((control / "armed").create());
+    const juce::String heldAt (c.heldAt);
+    ASSERT_TRUE ((control / (heldAt + ".armed")).create());
     ASSERT_TRUE (chooseFromViewMenu (id, 2));
-    ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
+    ASSERT_EQ (::kill (pid, SIGTERM), 0);
 
-    waitForFile (control / "made", 10000);
-    const auto temporary = juce::File ((control / "made").loadFileAsString());
-    ASSERT_TRUE (temporary.existsAsFile()) << "held just as the temporary file has been made: " << temporary.getFullPathName();
+    ovra::test::waitForFile (control / (heldAt + ".held"), 10000);
+    const auto temporary = juce::File ((control / (heldAt + ".held")).loadFileAsString());
+    ASSERT_TRUE (temporary.existsAsFile()) << "held with the temporary file made: " << temporary.getFullPathName();
 
-    if (GetParam().toAnotherThread)
+    if (c.thirdWhileRemoving)
     {
-        const auto others = otherThreadsOf (process->processId());
-        ASSERT_FALSE (others.empty()) << "the framework runs a timer thread beside the message thread";
-        ASSERT_EQ (::syscall (SYS_tgkill, process->processId(), others.front(), SIGTERM), 0);
+        ASSERT_TRUE ((control / "removal.slow").create());
     }
+
+    if (c.toAnotherThread)
+        ASSERT_NO_FATAL_FAILURE (sendToAThreadOtherThan (pid, pid, SIGTERM));
     else
+        ASSERT_EQ (::kill (pid, SIGTERM), 0);
+
+    if (c.thirdWhileRemoving)
     {
-        ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
+        ASSERT_TRUE (ovra::test::waitForFile (control / "removing", 10000)) << "the second signal's handler removes the file";
+        ASSERT_NO_FATAL_FAILURE (sendToAThreadOtherThan ((pid_t) (control / "removing").loadFileAsString().getIntValue(), pid, SIGTERM));
     }
 
-    ASSERT_TRUE ((control / "go").create());
+    ASSERT_TRUE ((control / (heldAt + ".go")).create());
     ASSERT_TRUE (process->waitForExit (20000));
 
     EXPECT_EQ (process->endingSignal(), SIGTERM) << "exit code " << process->exitCode() << "; " << process->errors();

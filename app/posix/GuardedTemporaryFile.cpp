@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <iterator>
 #include <pthread.h>
@@ -22,12 +23,14 @@ namespace
 {
     // Where the file stands, for a handler on any thread. While it is being made the handlers are in
     // place already, but its name is not known yet: a signal that would end the process is left to the
-    // thread that makes it, which ends the process once the file can be removed.
+    // thread that makes it, which ends the process once the file can be removed. Once it is made, the
+    // first handler to take it over removes it; every other one waits until it is gone.
     enum Phase : int
     {
-        none,           // no file: a signal meets the handling it had before, or ends the process
+        none,           // no file, or no longer: a signal meets the handling it had before, or ends the process
         making,         // the handlers in place, the file being made
-        guarding        // the file made, its name in pathToRemove
+        guarding,       // the file made, its name in pathToRemove
+        removing        // a handler, or the thread that made it, is removing it and will then end the process
     };
 
     std::atomic<int> phase { none };
@@ -50,22 +53,37 @@ namespace
             && handling.sa_handler != SIG_DFL && handling.sa_handler != SIG_IGN;
     }
 
-    /** Removes the file, unless another thread has done so or it is no longer this object's. */
-    void removeFile()
+    /** Takes the file over, removes it and ends the process by this signal's default action, as it
+        would have ended without the file. Called from a handler, or by the thread that made the file
+        with the ending signals held back: never while another call of it runs on the same thread, so
+        that the wait below is always for another thread, which is sure to go on.
+    */
+    void removeAndEndBy (int signalNumber)
     {
-        if (phase.exchange (none) == guarding)
-            ::unlink (pathToRemove);
-    }
+        auto expected = (int) guarding;
 
-    /** Ends the process by this signal's default action, as it would have ended without the file. */
-    void endBy (int signalNumber)
-    {
+        if (phase.compare_exchange_strong (expected, removing))
+        {
+            ::unlink (pathToRemove);
+            phase = none;
+        }
+        else
+        {
+            // Another thread is removing it: the process must not end before the file is gone.
+            while (phase.load() == removing)
+            {
+                timespec pause { 0, 1000 * 1000 };
+                ::nanosleep (&pause, nullptr);
+            }
+        }
+
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         sigemptyset (&byDefault.sa_mask);
         ::sigaction (signalNumber, &byDefault, nullptr);
 
-        // Let through on this thread: in a handler, it then comes as the handler returns; elsewhere, at once.
+        // Let through on this thread, where the other ending signals stay held: raised, it ends the
+        // process at once.
         sigset_t one;
         sigemptyset (&one);
         sigaddset (&one, signalNumber);
@@ -94,15 +112,19 @@ namespace
         if (phase.load() == making)
             return;
 
-        removeFile();
-        endBy (signalNumber);
+        removeAndEndBy (signalNumber);
     }
 
     void takeSignals()
     {
+        // While one handler runs, the other ending signals wait on its thread: nested in it, one would
+        // find the file being removed by the very thread it interrupts.
         struct sigaction handler {};
         handler.sa_handler = removeAndEnd;
         sigemptyset (&handler.sa_mask);
+
+        for (const auto signalNumber : ending)
+            sigaddset (&handler.sa_mask, signalNumber);
 
         for (size_t i = 0; i < std::size (ending); ++i)
         {
@@ -139,18 +161,6 @@ namespace
         }
     }
 
-    /** Ends the process by a signal that came while the file was being made, if one did; by then the
-        file is removed, or was never made.
-    */
-    void endIfDeferred()
-    {
-        if (const auto signalNumber = deferredSignal.exchange (0); signalNumber != 0)
-        {
-            removeFile();
-            endBy (signalNumber);
-        }
-    }
-
     /** Holds the ending signals back on this thread for the life of the scope. */
     struct HeldBack
     {
@@ -169,6 +179,18 @@ namespace
 
         sigset_t previous;
     };
+
+    /** Ends the process by a signal that came while the file was being made, if one did, once the file
+        is removed (or was never made). The ending signals are held back meanwhile, so that no handler
+        on this thread waits for the removal that this thread has begun.
+    */
+    void endIfDeferred()
+    {
+        const HeldBack heldBack;
+
+        if (const auto signalNumber = deferredSignal.exchange (0); signalNumber != 0)
+            removeAndEndBy (signalNumber);
+    }
 }
 
 GuardedTemporaryFile::GuardedTemporaryFile (const juce::File& folder)

@@ -16,19 +16,22 @@ namespace ovra::signals
     characters), so that it fits in any folder where the final name fits: created only where nothing
     is (no link followed), for this user only (0600), its descriptor closed on exec.
 
-    From when the file is made until it is renamed or this object goes, those signals (but the ones
-    the process was started to ignore) go to a handler that removes the file, sets the signal's default
-    back and raises it again: the process ends by that signal as it would have, only without the file.
+    From just before the file is made until it is renamed or this object goes, those signals (but the
+    ones the process was started to ignore) go to a handler, for whichever thread of the process takes
+    them (in a window, the framework's timer thread may). The handler removes the file, sets the
+    signal's default back and raises it again: the process ends by that signal as it would have, only
+    without the file. However many of them come, at once on several threads or one after the other on
+    one, the process ends only once the file is gone: the first handler removes it and every other one
+    waits for that, and on one thread the others wait until the handler that runs has ended the process.
+    A signal that comes while the file is being made, its name not yet known, is left to the thread that
+    makes it, which removes the file and ends the process by that signal as soon as it has the name.
+
     A handler found in place that runs only once (SA_RESETHAND, as QuitRequests' request to quit)
     still gets the first signal of its kind and ends nothing; a second one, which would have met the
     default, removes the file and ends the process. Given back, such a handler that has run is the
     default, as it would have been without the file.
-    The handler calls only what is safe in a signal handler (unlink, sigaction, pthread_sigmask,
-    raise), on the path kept in a static buffer. It is in place before the file is made, for whichever
-    thread of the process takes the signal (in a window, the framework's timer thread may): a signal
-    that would end the process while the file is being made, its name not yet known, is left to the
-    thread that makes it, which removes the file and ends the process by that signal as soon as it has
-    the name.
+    The handler calls only what is safe in a signal handler (unlink, nanosleep, sigaction,
+    pthread_sigmask, raise), on the path kept in a static buffer.
 
     One at a time, used on one thread.
 */

@@ -51,6 +51,23 @@ Process::Options runThrough (const juce::StringArray& prefix, Process::Options o
     return options;
 }
 
+Process::Options withHooks (const juce::File& control, Process::Options options)
+{
+    options.environment["LD_PRELOAD"] = VANDREL_HOOKS_LIBRARY;
+    options.environment["VANDREL_HOOKS_FOLDER"] = control.getFullPathName().toStdString();
+    return options;
+}
+
+bool waitForFile (const juce::File& file, int milliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (! file.exists() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (20);
+
+    return file.exists();
+}
+
 juce::StringArray temporaryFilesIn (const juce::File& folder)
 {
     juce::StringArray names;

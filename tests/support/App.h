@@ -25,6 +25,14 @@ juce::StringArray asNobody();
 /** The same options with the command run through `prefix` (such as asNobody()'s). */
 Process::Options runThrough (const juce::StringArray& prefix, Process::Options options);
 
+/** The same options with the test's hooks preloaded into the application (support/ApplicationHooks.cpp),
+    armed, and answered, through files in the folder `control`.
+*/
+Process::Options withHooks (const juce::File& control, Process::Options options);
+
+/** Waits until something is at this path; false when nothing is after the time given. */
+bool waitForFile (const juce::File& file, int milliseconds);
+
 /** The names of the temporary files (".vandrel-XXXXXX") that the application's safe writing has left
     in this folder: none, unless it failed to remove one.
 */
