@@ -1,13 +1,15 @@
 #include "app/CommandLine.h"
 #include "app/VandrelApplication.h"
 #include "app/posix/EndingSignals.h"
+#include "app/posix/FileRights.h"
 #include "app/posix/Home.h"
 #include "app/posix/PrivateFolder.h"
 #include "app/posix/StandardStreams.h"
 
 #include <cstdio>
 
-// START_JUCE_APPLICATION, with a few steps before the framework starts: the ending signals that the
+// START_JUCE_APPLICATION, with a few steps before the framework starts: the umask is noted while no
+// other thread runs, for where it cannot be read without setting it; the ending signals that the
 // process was started to ignore are noted (the framework sets a SIGINT handler of its own over an
 // ignored one); standard streams that are closed are opened on /dev/null, so that no file of the
 // framework's takes their numbers (when /dev/null cannot be had, it stops there, exit code 1); the
@@ -19,6 +21,7 @@ JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 
 extern "C" int main (int argc, char* argv[])
 {
+    ovra::files::noteUmaskAtStart();
     ovra::signals::noteIgnoredAtStart();
 
     if (! ovra::streams::secure())

@@ -1,5 +1,6 @@
 #include "app/PngFile.h"
 
+#include "app/posix/Replaceable.h"
 #include "app/posix/SafeFile.h"
 
 namespace ovra

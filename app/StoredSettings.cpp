@@ -3,6 +3,8 @@
 #include "app/Fit.h"
 #include "app/posix/Home.h"
 #include "app/posix/KeepAside.h"
+#include "app/posix/MakeFolder.h"
+#include "app/posix/Replaceable.h"
 #include "app/posix/SafeFile.h"
 
 #include <cerrno>
@@ -254,7 +256,7 @@ juce::Result save (juce::PropertiesFile& settings)
 
     const auto text = document.toString();
     const auto written = files::replaceWithBytes (file, text.toRawUTF8(), text.getNumBytesAsUTF8(),
-                                                  files::NewFile::ownerReadsAndWrites);
+                                                  files::Rights::readBack);
 
     if (written.wasOk())
         settings.setNeedsToBeSaved (false);

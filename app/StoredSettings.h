@@ -65,8 +65,10 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     longer need saving.
 
     The file's folder is made when missing (ovra::files::makeFolder), but only it: a home folder that
-    does not exist is never made. A new file is 0644 less the umask, but always readable and writable
-    by its owner, as the folder made is; a file replaced keeps its rights.
+    does not exist is never made, and a folder made is given its mode only while it is the one made
+    (a user may put a link in its place as root saves into their home). A new file is 0644 less the
+    umask, but always readable and writable by its owner, as the folder made is; a file replaced keeps
+    its rights, but is always readable by its owner, so that the next start reads back what was saved.
 
     Ok when written, when there was nothing to write, and when there is no home folder. Fails, saying
     why in words fit to show after the file's path (fileOf()), when the write fails (a read-only or

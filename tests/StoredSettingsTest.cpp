@@ -463,33 +463,52 @@ TEST (SaveSettings, WritesTheFrameworksOwnDocumentInOneNewFileWithTheFrameworksM
 
 namespace
 {
+    /** For a folder or file that is not there before the save, which then makes it. */
+    constexpr mode_t made = (mode_t) -1;
+
     struct RightsCase
     {
         mode_t umask;
-        mode_t folderBefore;        // of ~/SORVENT when it is there already; 0: it is made
-        mode_t fileBefore;          // of the settings file replaced; 0: it is made
+        mode_t folderBefore;        // of ~/SORVENT when it is there already
+        mode_t fileBefore;          // of the settings file replaced
         mode_t folder, file;        // afterwards
     };
 
     const RightsCase rightsCases[] {
         // Made: 0777 and 0644 less the umask, as the framework makes them ...
-        { 022,  0,     0,     0755, 0644 },
-        { 027,  0,     0,     0750, 0640 },
-        { 077,  0,     0,     0700, 0600 },
+        { 022,  made,  made,  0755, 0644 },
+        { 027,  made,  made,  0750, 0640 },
+        { 077,  made,  made,  0700, 0600 },
         // ... but always readable and writable by the owner, whatever the umask takes away.
-        { 0222, 0,     0,     0755, 0644 },
-        { 0277, 0,     0,     0700, 0600 },
-        { 0777, 0,     0,     0700, 0600 },
-        // There already: a folder is left as it is, a file replaced keeps its rights.
-        { 022,  0750,  0,     0750, 0644 },
+        { 0222, made,  made,  0755, 0644 },
+        { 0277, made,  made,  0700, 0600 },
+        { 0777, made,  made,  0700, 0600 },
+        // There already: a folder is left as it is, a file replaced keeps its rights ...
+        { 022,  0750,  made,  0750, 0644 },
         { 022,  0755,  0600,  0755, 0600 },
         { 077,  0755,  0644,  0755, 0644 },
         { 0222, 0700,  0640,  0700, 0640 },
+        // ... but always its owner's to read: the next start reads back what was saved.
+        { 022,  0755,  0000,  0755, 0400 },
+        { 022,  0755,  0200,  0755, 0600 },
+        { 022,  0755,  0044,  0755, 0444 },
     };
 
     void PrintTo (const RightsCase& c, std::ostream* os)
     {
-        *os << std::oct << "umask " << c.umask << ", folder " << c.folderBefore << ", file " << c.fileBefore;
+        const auto print = [os] (const char* what, mode_t mode)
+        {
+            *os << what;
+
+            if (mode == made)
+                *os << "made";
+            else
+                *os << std::oct << mode << std::dec;
+        };
+
+        print ("umask ", c.umask);
+        print (", folder ", c.folderBefore);
+        print (", file ", c.fileBefore);
     }
 
     class SettingsRights : public ::testing::TestWithParam<RightsCase> {};
@@ -500,13 +519,13 @@ TEST_P (SettingsRights, AreTheOwnersToReadAndWriteAndAReplacedFileKeepsItsOwn)
     const auto& c = GetParam();
     HomeSettings s;
 
-    if (c.folderBefore != 0)
+    if (c.folderBefore != made)
     {
         ASSERT_TRUE (s.folder().createDirectory());
         ASSERT_EQ (::chmod (s.folder().getFullPathName().toRawUTF8(), c.folderBefore), 0);
     }
 
-    if (c.fileBefore != 0)
+    if (c.fileBefore != made)
     {
         ASSERT_TRUE (s.file().replaceWithText (juce::String (xmlHead) + "</PROPERTIES>\n"));
         ASSERT_EQ (::chmod (s.file().getFullPathName().toRawUTF8(), c.fileBefore), 0);

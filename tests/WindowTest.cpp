@@ -715,12 +715,15 @@ namespace
         absent          // HOME names a folder that does not exist, in a folder that the user may write
     };
 
+    /** For a settings file that is not there before. */
+    constexpr mode_t noFile = (mode_t) -1;
+
     struct SaveCase
     {
         const char* what;
         Home home;
         const char* umask;
-        mode_t fileBefore;          // of a settings file there before, with skin 1; 0: none
+        mode_t fileBefore;          // of a settings file there before, with skin 1
         int exitCode;
         const char* storedSkin;     // what the settings file holds afterwards; "" for no file
         const char* errors;         // standard error, with HOME for the home folder's path
@@ -731,19 +734,22 @@ namespace
     const char* const madeBoth = "SORVENT|SORVENT/OVRA VANDREL.settings";
 
     const SaveCase saveCases[] {
-        { "a home that can be written",   Home::writable, "022", 0,    0, "0", "", madeBoth, 0755, 0644 },
-        { "a read-only home",             Home::readOnly, "022", 0,    1, "",
+        { "a home that can be written",   Home::writable, "022", noFile, 0, "0", "", madeBoth, 0755, 0644 },
+        { "a read-only home",             Home::readOnly, "022", noFile, 1, "",
           "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: Permission denied\n", "", 0, 0 },
 
         // The program's own folder and file stay its own to write, whatever the umask takes away.
-        { "a umask that takes the owner's own rights", Home::writable, "0222", 0, 0, "0", "", madeBoth, 0755, 0644 },
-        { "a umask that takes every right",            Home::writable, "0777", 0, 0, "0", "", madeBoth, 0700, 0600 },
+        { "a umask that takes the owner's own rights", Home::writable, "0222", noFile, 0, "0", "", madeBoth, 0755, 0644 },
+        { "a umask that takes every right",            Home::writable, "0777", noFile, 0, "0", "", madeBoth, 0700, 0600 },
 
-        // A file replaced keeps its rights.
+        // A file replaced keeps its rights, but always its owner's right to read it: one that they
+        // could not read is kept aside at start, once, and what replaces it is read at the next.
         { "a settings file kept private", Home::writable, "022", 0600, 0, "0", "", madeBoth, 0755, 0600 },
+        { "a settings file its owner cannot read", Home::writable, "022", 0000, 0, "0", "",
+          "SORVENT|SORVENT/OVRA VANDREL.settings|SORVENT/OVRA VANDREL.settings.unreadable", 0755, 0400 },
 
         // Only ~/SORVENT is ever made: a home that does not exist stays so, and the choice is a save that fails.
-        { "a home that does not exist",   Home::absent,   "022", 0,    1, "",
+        { "a home that does not exist",   Home::absent,   "022", noFile, 1, "",
           "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: HOME does not exist, and is not made\n",
           "", 0, 0 },
     };
@@ -787,7 +793,7 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
         ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), 65534, 65534), 0);
     }
 
-    if (c.fileBefore != 0)
+    if (c.fileBefore != noFile)
     {
         const auto file = ovra::test::settingsFile (home);
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -800,12 +806,18 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
         ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.fileBefore), 0);
     }
 
+    // Watched: the umask is read, never set, once the application runs threads beside the saving one.
+    const auto hooks = temp / "hooks";
+    ASSERT_TRUE (hooks.createDirectory());
+    ASSERT_EQ (::chmod (hooks.getFullPathName().toRawUTF8(), 0777), 0);
+    ASSERT_TRUE (hooks.getChildFile ("umask.watch").create());
+
     auto options = app();
     options.environment["HOME"] = home.getFullPathName().toStdString();
     options.environment["XDG_RUNTIME_DIR"] = runtimeFolder.getFullPathName().toStdString();
     options.workingDirectory = runtimeFolder;
 
-    Process process (ovra::test::underUmask (c.umask, ovra::test::runThrough (nobody, options)));
+    Process process (ovra::test::underUmask (c.umask, ovra::test::runThrough (nobody, ovra::test::withHooks (hooks, options))));
     const auto id = waitForWindow (process);
     ASSERT_TRUE (id.isNotEmpty()) << process.errors();
 
@@ -815,6 +827,7 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
 
     EXPECT_EQ (process.exitCode(), c.exitCode);
     EXPECT_EQ (process.errors(), juce::String (c.errors).replace ("HOME", home.getFullPathName()));
+    EXPECT_EQ (hooks.getChildFile ("umask.calls").loadFileAsString(), "");
 
     const auto xml = juce::parseXMLIfTagMatches (ovra::test::settingsFile (home), "PROPERTIES");
     const auto* skin = xml != nullptr ? xml->getChildByAttribute ("name", "skin") : nullptr;
@@ -841,6 +854,84 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, WindowSavingAsAUser, ::testing::ValuesIn (saveCases), ovra::test::ByIndex());
+
+namespace
+{
+    struct SwapCase
+    {
+        const char* what;
+        bool toAFolder;         // what the link leads to: a folder of root's (0700), else a file of root's (0600)
+        int exitCode;
+        const char* errors;     // standard error, with HOME for the home folder's path
+    };
+
+    const char* const replacedAsMade = "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: "
+                                       "HOME/SORVENT was replaced by something else as it was made; what stands there was left alone\n";
+
+    const SwapCase swapCases[] {
+        // The closing save tries again, and finds no folder at all.
+        { "a link to a file of root's", false, 1,
+          "@ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: HOME/SORVENT is not a folder; it was left alone\n" },
+        // The closing save takes it as a SORVENT that was there already, which a link to a folder may be.
+        { "a link to a folder of root's", true, 0, "@" },
+    };
+
+    void PrintTo (const SwapCase& c, std::ostream* os)      { *os << c.what; }
+
+    class WindowAsRootInAUsersHome : public WindowTest,
+                                     public ::testing::WithParamInterface<SwapCase> {};
+}
+
+// Root runs the window with a user's home folder, as sudo -E or su without "-" leave it. A library
+// preloaded into the application holds it just after it has made SORVENT for its first save; the
+// home's owner then moves the new folder away and puts a link in its place. The rights of what the
+// link leads to stay as they were, and the save fails and says why.
+TEST_P (WindowAsRootInAUsersHome, ChangesNothingThatALinkPutInPlaceOfTheNewFolderLeadsTo)
+{
+    const auto& c = GetParam();
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the application in another user's home folder";
+
+    ovra::test::TempFolder temp, control;
+    const auto home = temp / "home", roots = temp / "roots";
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+
+    ASSERT_TRUE (c.toAFolder ? roots.createDirectory().wasOk() : roots.replaceWithText ("root's own"));
+
+    const mode_t rootsMode = c.toAFolder ? 0700 : 0600;
+    ASSERT_EQ (::chmod (roots.getFullPathName().toRawUTF8(), rootsMode), 0);
+    ASSERT_TRUE ((control / "folder.armed").create());
+
+    auto options = app();
+    options.environment["HOME"] = home.getFullPathName().toStdString();
+    options.workingDirectory = temp.path();
+
+    Process process (ovra::test::withHooks (control.path(), options));
+    const auto id = waitForWindow (process);
+    ASSERT_TRUE (id.isNotEmpty()) << process.errors();
+
+    // The first save, which the start's skin calls for, makes the folder.
+    ASSERT_TRUE (ovra::test::waitForFile (control / "folder.held", 10000)) << process.errors();
+
+    // What the home's owner may do in it.
+    const auto sorvent = home.getChildFile ("SORVENT");
+    ASSERT_EQ (::rename (sorvent.getFullPathName().toRawUTF8(), home.getChildFile ("moved").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (roots.getFullPathName().toRawUTF8(), sorvent.getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE ((control / "folder.go").create());
+
+    display.close (id);
+    ASSERT_TRUE (process.waitForExit (10000));
+
+    EXPECT_EQ (process.exitCode(), c.exitCode);
+    EXPECT_EQ (process.errors(), juce::String (c.errors).replace ("@", replacedAsMade).replace ("HOME", home.getFullPathName()));
+    EXPECT_EQ (ovra::test::modeOf (roots), rootsMode) << std::oct << ovra::test::modeOf (roots);
+
+    EXPECT_EQ (c.toAFolder ? juce::String ("root's own") : roots.loadFileAsString(), "root's own");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, WindowAsRootInAUsersHome, ::testing::ValuesIn (swapCases), ovra::test::ByIndex());
 
 TEST_F (WindowTest, ASecondPlainLaunchHandsOverAndTheOpenWindowComesForward)
 {
