@@ -4,8 +4,12 @@
 #include "app/Scaler.h"
 #include "app/StoredSettings.h"
 
+// Built off the desktop: the framework makes its native window anew each time the title bar or the
+// resizability changes on the desktop, and shows the one it drops. Everything is set first, then the
+// one native window is made, at its place and size, and shown; a close sent to it is never lost to a
+// window that has gone.
 VandrelApplication::Window::Window (const juce::String& title, juce::PropertiesFile& settingsToUse)
-    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::allButtons, false),
       settings (settingsToUse)
 {
     setUsingNativeTitleBar (true);
@@ -20,6 +24,7 @@ VandrelApplication::Window::Window (const juce::String& title, juce::PropertiesF
     // changes only when the user resizes the window.
     applySize (ovra::stored::scale (settings));
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
     setVisible (true);
 
     // From here on a change of size is the user's, and is stored; those of the construction, showing

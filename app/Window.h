@@ -16,8 +16,9 @@
 class VandrelApplication::Window : public juce::DocumentWindow
 {
 public:
-    /** Builds the window on the desktop at the stored size, centred, and shows it. A stored size that
-        is no usable number (see ovra::stored) opens it at 1; the settings keep what they hold.
+    /** Builds the window at the stored size, centred, then puts it on the desktop and shows it: one
+        native window, mapped once, where it stays. A stored size that is no usable number (see
+        ovra::stored) opens it at 1; the settings keep what they hold.
     */
     Window (const juce::String& title, juce::PropertiesFile& settings);
     ~Window() override;

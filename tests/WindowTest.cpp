@@ -54,7 +54,7 @@ namespace
         }
 
         /** The application with these arguments, asked to print its window check line: the sign that
-            its window is up for good (the framework makes and drops a window or two on its way there).
+            its window is up, after the start has shown it.
         */
         Process::Options app (const juce::StringArray& arguments = {}) const
         {
@@ -374,6 +374,44 @@ TEST_F (WindowTest, TheWindowCheckLinePrintsTheRealBoundsOnce)
     EXPECT_EQ (process.exitCode(), 0);
     EXPECT_EQ (process.output(), expected) << "printed once";
     expectNoAssertions (process);
+}
+
+// A user sees one window appear, where it stays: no first one that flashes in a corner of the screen.
+TEST_F (WindowTest, AStartMapsOneWindowOnceAtItsPlaceAndSize)
+{
+    ovra::test::WindowMaps maps (display);
+    auto process = start();
+    const auto id = waitForWindow (*process);
+    ASSERT_TRUE (id.isNotEmpty()) << process->errors();
+    ASSERT_TRUE (waitForSteadyGeometry (id, 500, 5000));
+
+    const auto mapped = maps.waitFor (2, 0);
+    juce::StringArray seen;
+
+    for (const auto& window : mapped)
+        seen.add (window.id + " at " + window.bounds.toString());
+
+    ASSERT_EQ (mapped.size(), 1u) << seen.joinIntoString ("; ");
+    EXPECT_EQ (mapped[0].id, id);
+    EXPECT_EQ (mapped[0].bounds, juce::Rectangle<int> (260, 266, 920, 368)) << "centred on the 1440 x 900 screen";
+
+    display.close (id);
+    ASSERT_TRUE (process->waitForExit (10000));
+    EXPECT_EQ (process->exitCode(), 0);
+}
+
+// A click on the close button, or a script's request, as soon as the window shows.
+TEST_F (WindowTest, ACloseSentTheMomentTheWindowAppearsEndsTheProgram)
+{
+    ovra::test::WindowMaps maps (display);
+    auto process = start();
+    const auto first = maps.waitFor (1, 10000);
+    ASSERT_FALSE (first.empty()) << process->errors();
+
+    display.close (first.front().id);
+    ASSERT_TRUE (process->waitForExit (10000)) << "the close was lost, and the program runs on";
+    EXPECT_EQ (process->exitCode(), 0);
+    expectNoAssertions (*process);
 }
 
 TEST_F (WindowTest, WithoutTheCheckVariableNothingIsPrinted)

@@ -225,4 +225,55 @@ juce::StringArray VirtualDisplay::stackingOrder() const
     return order;
 }
 
+//==============================================================================
+WindowMaps::WindowMaps (const VirtualDisplay& display)
+{
+    XSetErrorHandler (ignoreErrors);
+    auto* x = XOpenDisplay (display.name().toRawUTF8());
+    connection = x;
+
+    if (x == nullptr)
+        return;
+
+    // Synced: every window mapped from here on is seen.
+    XSelectInput (x, DefaultRootWindow (x), SubstructureNotifyMask);
+    XSync (x, False);
+}
+
+WindowMaps::~WindowMaps()
+{
+    if (connection != nullptr)
+        XCloseDisplay (static_cast<::Display*> (connection));
+}
+
+void WindowMaps::read()
+{
+    auto* x = static_cast<::Display*> (connection);
+
+    while (x != nullptr && XPending (x) > 0)
+    {
+        XEvent event {};
+        XNextEvent (x, &event);
+
+        if (event.type == CreateNotify)
+            boundsOf[event.xcreatewindow.window] = { event.xcreatewindow.x, event.xcreatewindow.y,
+                                                     event.xcreatewindow.width, event.xcreatewindow.height };
+        else if (event.type == ConfigureNotify)
+            boundsOf[event.xconfigure.window] = { event.xconfigure.x, event.xconfigure.y,
+                                                  event.xconfigure.width, event.xconfigure.height };
+        else if (event.type == MapNotify && ! event.xmap.override_redirect)
+            mapped.push_back ({ juce::String ((juce::int64) event.xmap.window), boundsOf[event.xmap.window] });
+    }
+}
+
+std::vector<WindowMaps::Mapped> WindowMaps::waitFor (size_t count, int milliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    for (read(); mapped.size() < count && juce::Time::getMillisecondCounter() < deadline; read())
+        juce::Thread::sleep (5);
+
+    return mapped;
+}
+
 } // namespace ovra::test

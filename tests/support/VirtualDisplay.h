@@ -4,7 +4,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace ovra::test
 {
@@ -55,6 +57,37 @@ public:
 private:
     std::unique_ptr<Process> server;
     juce::String displayName;
+};
+
+//==============================================================================
+/** Notes every top-level window that is mapped on a display from the moment it is made, with the bounds
+    it has as it is mapped (menus and tooltips, which pass the window manager by, left out).
+*/
+class WindowMaps
+{
+public:
+    explicit WindowMaps (const VirtualDisplay& display);
+    ~WindowMaps();
+
+    struct Mapped
+    {
+        juce::String id;                    // as xdotool gives it
+        juce::Rectangle<int> bounds;
+    };
+
+    /** The windows mapped so far, in order, once there are at least `count` of them or the time given
+        has passed.
+    */
+    std::vector<Mapped> waitFor (size_t count, int milliseconds);
+
+private:
+    void read();
+
+    void* connection = nullptr;             // the ::Display of its own connection
+    std::map<unsigned long, juce::Rectangle<int>> boundsOf;
+    std::vector<Mapped> mapped;
+
+    JUCE_DECLARE_NON_COPYABLE (WindowMaps)
 };
 
 } // namespace ovra::test
