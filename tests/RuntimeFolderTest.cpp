@@ -5,6 +5,7 @@
 
 #include "tests/support/App.h"
 #include "tests/support/Cases.h"
+#include "tests/support/PasswordDatabase.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VirtualDisplay.h"
 
@@ -56,6 +57,31 @@ namespace
     {
         return { "/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
                  "set -e\n" + setUp.joinIntoString ("\n") + "\nexec \"$@\"", "sh" };
+    }
+
+    /** The set-up of a session with /run and /tmp of its own, where /run/user/<euid> is the session's
+        runtime folder. Everything that was in /tmp is put back in the new one, each entry bound to the
+        real one (the display's socket, the test's folders, and the build itself when the checkout is
+        there), but for a fallback private folder: a launch that fell back to /tmp would make its
+        folder in the new /tmp only, never in the real one.
+    */
+    juce::StringArray sessionMounts()
+    {
+        return {
+            "mount -t tmpfs -o mode=0755 tmpfs /run",
+            "mkdir -m 0755 /run/user /run/realtmp",
+            "mkdir -m 0700 /run/user/" + euid,
+            "mount --bind /tmp /run/realtmp",
+            "mount -t tmpfs -o mode=1777 tmpfs /tmp",
+            "for entry in /run/realtmp/* /run/realtmp/.[!.]* /run/realtmp/..?*; do",
+            "    name=${entry##*/}",
+            "    case $name in ovra-vandrel-*) continue ;; esac",
+            "    if [ -L \"$entry\" ]; then cp -P \"$entry\" \"/tmp/$name\"",
+            "    elif [ -d \"$entry\" ]; then mkdir \"/tmp/$name\"; mount --bind \"$entry\" \"/tmp/$name\"",
+            "    elif [ -e \"$entry\" ]; then : > \"/tmp/$name\"; mount --bind \"$entry\" \"/tmp/$name\"",
+            "    fi",
+            "done",
+        };
     }
 
     /** The command to put before a program's to run it among the mounts of a running process. */
@@ -161,6 +187,77 @@ TEST_P (RuntimeVariableAtStart, ReachesWhatTheApplicationStartsOnlyWhenItNamesAF
 INSTANTIATE_TEST_SUITE_P (Cases, RuntimeVariableAtStart, ::testing::ValuesIn (runtimeVariables), ovra::test::ByIndex());
 
 //==============================================================================
+namespace
+{
+    /** The programs that the framework starts for the display's scale, and whether they are here. */
+    bool desktopSettingsProgramsAreHere()
+    {
+        return juce::File ("/usr/bin/gsettings").existsAsFile();
+    }
+
+    /** The same options with nothing in the environment that names where the desktop's settings
+        store keeps its files, as a start from cron or `env -i` has it.
+    */
+    Process::Options withoutDesktopFolders (Process::Options options)
+    {
+        for (const auto* variable : { "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "DCONF_PROFILE" })
+            options.environment[variable] = std::nullopt;
+
+        return options;
+    }
+
+    struct MissingHomeCase
+    {
+        const char* what;
+        bool named;         // HOME names a folder that does not exist; else there is no home folder at all
+    };
+
+    const MissingHomeCase missingHomes[] {
+        { "a home folder that does not exist", true },
+        { "no home folder at all",             false },
+    };
+
+    void PrintTo (const MissingHomeCase& c, std::ostream* os)  { *os << c.what; }
+
+    class MissingHomeAtStart : public ::testing::TestWithParam<MissingHomeCase> {};
+}
+
+// The framework asks gsettings (and dconf) for the display's scale, a snapshot too. With no runtime
+// folder named, their settings store would make "~/.cache/dconf", the home folder and its parents
+// on the way, or ".cache" in the working folder when there is no home folder.
+TEST_P (MissingHomeAtStart, IsMadeByNothingThatTheApplicationStarts)
+{
+    if (! desktopSettingsProgramsAreHere())
+        GTEST_SKIP() << "the framework starts gsettings only when it is installed";
+
+    if (! GetParam().named && ! ovra::test::PasswordDatabase::isAvailable())
+        GTEST_SKIP() << "needs nss_wrapper for a password database that names no usable home folder";
+
+    const ovra::test::TempFolder folders;
+    const auto work = folders / "work", gone = folders / "gone";
+    ASSERT_TRUE (work.createDirectory());
+
+    auto options = withoutDesktopFolders (ovra::test::launch (gone.getChildFile ("home"), { "--snapshot", "v.png" }));
+    options.workingDirectory = work;
+
+    const ovra::test::PasswordDatabase database ("~");
+
+    if (! GetParam().named)
+    {
+        options.environment["HOME"] = std::nullopt;
+        options = database.applyTo (options);
+    }
+
+    const auto outcome = ovra::test::run (options);
+    EXPECT_EQ (outcome.exitCode, 0) << outcome.errors;
+    EXPECT_TRUE (work.getChildFile ("v.png").existsAsFile());
+    EXPECT_FALSE (gone.exists());
+    EXPECT_FALSE (work.getChildFile (".cache").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, MissingHomeAtStart, ::testing::ValuesIn (missingHomes), ovra::test::ByIndex());
+
+//==============================================================================
 /** A user's session on a screen of its own, for plain starts that open a window. */
 class RuntimeFolderWindow : public ::testing::Test
 {
@@ -202,27 +299,11 @@ TEST_F (RuntimeFolderWindow, ALaunchWithoutTheRuntimeVariableMeetsTheSessionsWin
     if (! canUsePrivateMounts())
         GTEST_SKIP() << "needs root and a mount namespace to stand in for /run and /tmp";
 
-    // /run and /tmp of their own, where /run/user/<euid> is the session's runtime folder and the home
-    // folder is in the new /run. Everything that was in /tmp is put back in the new one, each entry
-    // bound to the real one (the display's socket, the test's folders, and the build itself when the
-    // checkout is there), but for a fallback private folder: a launch that fell back to /tmp would
-    // make its folder in the new /tmp only, never in the real one.
-    const auto session = inPrivateMounts ({
-        "mount -t tmpfs -o mode=0755 tmpfs /run",
-        "mkdir -m 0755 /run/user /run/realtmp",
-        "mkdir -m 0700 /run/user/" + euid + " /run/home",
-        "mount --bind /tmp /run/realtmp",
-        "mount -t tmpfs -o mode=1777 tmpfs /tmp",
-        "for entry in /run/realtmp/* /run/realtmp/.[!.]* /run/realtmp/..?*; do",
-        "    name=${entry##*/}",
-        "    case $name in ovra-vandrel-*) continue ;; esac",
-        "    if [ -L \"$entry\" ]; then cp -P \"$entry\" \"/tmp/$name\"",
-        "    elif [ -d \"$entry\" ]; then mkdir \"/tmp/$name\"; mount --bind \"$entry\" \"/tmp/$name\"",
-        "    elif [ -e \"$entry\" ]; then : > \"/tmp/$name\"; mount --bind \"$entry\" \"/tmp/$name\"",
-        "    fi",
-        "done",
-        "cd /run/home",
-    });
+    // The home folder is in the new /run.
+    auto setUp = sessionMounts();
+    setUp.add ("mkdir -m 0700 /run/home");
+    setUp.add ("cd /run/home");
+    const auto session = inPrivateMounts (setUp);
 
     // Started from the test's folder: the home folder is there only among the new mounts.
     const auto start = [this] (const juce::StringArray& prefix, const std::optional<juce::String>& runtime)
@@ -262,4 +343,34 @@ TEST_F (RuntimeFolderWindow, APlainStartWhoseLockFileCannotBeMadeSaysSoWithTheSy
                                      + " cannot be made or locked: " + juce::String (std::strerror (EISDIR)) + "\n");
 
     closeWindowOf (process);
+}
+
+// As the snapshot above, a window started from cron or `env -i` with a home folder that does not
+// exist: nothing makes it, so the window's choice is a save that fails, as README promises.
+TEST_F (RuntimeFolderWindow, AHomeThatDoesNotExistIsMadeByNothingAndTheCloseSaysItsChoiceIsUnsaved)
+{
+    if (! canUsePrivateMounts())
+        GTEST_SKIP() << "needs root and a mount namespace to stand in for /run and /tmp";
+
+    if (! desktopSettingsProgramsAreHere())
+        GTEST_SKIP() << "the framework starts gsettings only when it is installed";
+
+    const auto gone = folders / "gone";
+    const auto home = gone.getChildFile ("home");
+    auto options = withoutDesktopFolders (plainStart (home, std::nullopt));
+    options.workingDirectory = folders.path();
+
+    Process process (ovra::test::runThrough (inPrivateMounts (sessionMounts()), options));
+    ASSERT_TRUE (waitForWindowCheck (process)) << process.errors();
+
+    const auto windows = display.findWindows (title, 1, 10000);
+    ASSERT_EQ (windows.size(), 1) << "one window";
+    display.close (windows[0]);
+    ASSERT_TRUE (process.waitForExit (10000));
+
+    EXPECT_EQ (process.exitCode(), 1);
+    EXPECT_EQ (process.errors(), "ovra-vandrel: cannot save the settings to " + ovra::test::settingsFile (home).getFullPathName() + ": "
+                                     + home.getFullPathName() + " does not exist, and is not made\n");
+    EXPECT_FALSE (gone.exists());
+    expectNoAssertions (process);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovra::home
@@ -54,6 +55,26 @@ void settle()
         std::fprintf (stderr, "ovra-vandrel: %s\n", decision.complaint.toRawUTF8());
         std::fflush (stderr);
     }
+}
+
+void keepDesktopSettingsOutOfAMissingHome()
+{
+    const auto named = [] (const char* variable)
+    {
+        const auto* value = std::getenv (variable);
+        return value != nullptr && value[0] != '\0';
+    };
+
+    if (named ("XDG_RUNTIME_DIR") || named ("XDG_CACHE_HOME"))
+        return;
+
+    struct stat info {};
+    const auto* home = std::getenv ("HOME");
+
+    if (isUsable (home) && ::stat (home, &info) == 0 && S_ISDIR (info.st_mode))
+        return;
+
+    ::setenv ("DCONF_PROFILE", "/dev/null", 1);
 }
 
 juce::File folder()
