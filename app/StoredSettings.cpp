@@ -112,14 +112,20 @@ float scale (const juce::PropertySet& settings)
 //==============================================================================
 namespace
 {
+    /** Whether settings that are never saved are read from their file first. */
+    enum class Read
+    {
+        nothing,
+        theFile
+    };
+
     /** Settings that open() made never to be saved, with where they would have gone and the reason
         to give when a change of them is lost; no reason when there is no file to save them to.
     */
     struct NeverSaved : public juce::PropertiesFile
     {
-        NeverSaved (const juce::File& readFrom, const juce::PropertiesFile::Options& readOnly, const juce::File& path,
-                    const juce::String& reason)
-            : juce::PropertiesFile (readFrom, readOnly), where (path), why (reason)
+        NeverSaved (const juce::File& path, Read read, const juce::PropertiesFile::Options& readOnly, const juce::String& reason)
+            : juce::PropertiesFile (read == Read::theFile ? path : juce::File(), readOnly), where (path), why (reason)
         {
         }
 
@@ -164,12 +170,12 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     const auto file = home::folder() != juce::File() ? options.getDefaultFile() : juce::File();
     const auto path = file.getFullPathName();
 
-    // Read from `from` (nothing at all when that is none), never saved to `file`.
-    auto neverSaved = [&options, &file] (const juce::File& from, const juce::String& why)
+    // Read from `file`, or not at all, and never saved to it.
+    auto neverSaved = [&options, &file] (Read read, const juce::String& why)
     {
         auto readOnly = options;
         readOnly.doNotSave = true;
-        return std::make_unique<NeverSaved> (from, readOnly, file, why);
+        return std::make_unique<NeverSaved> (file, read, readOnly, why);
     };
 
     // stat() follows links: what counts is what a link leads to. Nothing there (or a dangling link)
@@ -177,17 +183,17 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     struct stat info {};
 
     if (path.isEmpty())
-        return neverSaved ({}, {});
+        return neverSaved (Read::nothing, {});
 
     const auto found = ::stat (path.toRawUTF8(), &info) == 0;
 
     // A folder, a FIFO that would block, a device that never ends: neither read nor written, and a
     // choice that then cannot be written is told as any failed save is.
     if (found && ! S_ISREG (info.st_mode))
-        return neverSaved ({}, files::whyNotReplaceable (file));
+        return neverSaved (Read::nothing, files::whyNotReplaceable (file));
 
     if (! found && errno == ENOTDIR)
-        return neverSaved ({}, notAFolderOnTheWayTo (file).getFullPathName() + " is not a folder; it was left alone");
+        return neverSaved (Read::nothing, notAFolderOnTheWayTo (file).getFullPathName() + " is not a folder; it was left alone");
 
     auto settings = std::make_unique<juce::PropertiesFile> (file, options);
 
@@ -205,7 +211,7 @@ std::unique_ptr<juce::PropertiesFile> open (const juce::PropertiesFile::Options&
     if (files::keepAside (file, unreadableCopy (file)))
         return settings;
 
-    auto unkept = neverSaved (file, "it holds something that cannot be read as settings, and no copy of it could "
+    auto unkept = neverSaved (Read::theFile, "it holds something that cannot be read as settings, and no copy of it could "
                                     "be kept, so it is not written over");
     unkept->getAllProperties().clear();
     return unkept;
