@@ -14,10 +14,11 @@
 // ignored one); standard streams that are closed are opened on /dev/null, so that no file of the
 // framework's takes their numbers (when /dev/null cannot be had, it stops there, exit code 1); the
 // arguments are checked; HOME is settled (ovra::home), and so is XDG_RUNTIME_DIR, taken out when it
-// names no folder fit to hold the private folder (ovra::handover), and then the desktop's settings store
-// that the framework's programs use, which would make a home folder that does not exist. The framework reads the arguments
-// as UTF-8 and trusts them to be so, and bytes that are not (a Latin-1 file name, say) make it read
-// and write past its strings and mangle a path into another. Such a command line is refused whole.
+// names no folder fit to hold the private folder (ovra::handover), and then the desktop's settings
+// store that the framework's programs use, which would make a home folder that does not exist. The
+// framework reads the arguments as UTF-8 and trusts them to be so, and bytes that are not (a
+// Latin-1 file name, say) make it read and write past its strings and mangle a path into another.
+// Such a command line is refused whole.
 JUCE_CREATE_APPLICATION_DEFINE (VandrelApplication)
 
 extern "C" int main (int argc, char* argv[])

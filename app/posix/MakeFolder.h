@@ -10,8 +10,9 @@ namespace ovra::files
 {
 
 /** Makes `folder`, one folder, in a parent folder that must exist: nothing is made on the way to it.
-    The folder made has ownFolderMode() (FileRights.h): always open to its owner, whatever the umask. A
-    folder already there (or a link to one) is left as it is.
+    The folder made is 0777 less the umask, but always open to its owner (read, write and search), as
+    mkdir -p makes the folders on its way, so that a umask such as 0222 cannot leave the program a
+    folder that it cannot write. A folder already there (or a link to one) is left as it is.
 
     Only the folder that this call made is given its mode: whoever may write in the parent (the home
     folder's owner, when root runs the program with a user's home) could put something else in its

@@ -18,20 +18,22 @@ namespace
     // Xlib's own handler ends the process on any error, such as asking about a window that has just
     // gone; the test asks again or fails on what it sees instead.
     int ignoreErrors (::Display*, XErrorEvent*)     { return 0; }
-
-    /** A connection of the test's own to the display, closed at the end of the scope. */
-    struct Connection
-    {
-        explicit Connection (const juce::String& name)
-            : display ((XSetErrorHandler (ignoreErrors), XOpenDisplay (name.toRawUTF8())))
-        {
-        }
-
-        ~Connection()   { if (display != nullptr) XCloseDisplay (display); }
-
-        ::Display* display;
-    };
 }
+
+/** A connection of the test's own to the display, closed when it goes. */
+struct XConnection
+{
+    explicit XConnection (const juce::String& name)
+        : display ((XSetErrorHandler (ignoreErrors), XOpenDisplay (name.toRawUTF8())))
+    {
+    }
+
+    ~XConnection()   { if (display != nullptr) XCloseDisplay (display); }
+
+    ::Display* display;
+
+    JUCE_DECLARE_NON_COPYABLE (XConnection)
+};
 
 VirtualDisplay::VirtualDisplay (int width, int height)
 {
@@ -74,7 +76,7 @@ VirtualDisplay::VirtualDisplay (int width, int height)
 
     // A desktop's window manager makes these atoms; the framework only uses those that exist when it
     // starts (it would set no close protocol on its windows, for one). A bare server has none of them.
-    Connection connection (displayName);
+    XConnection connection (displayName);
 
     if (connection.display == nullptr)
     {
@@ -148,7 +150,7 @@ bool VirtualDisplay::waitUntilGone (const juce::String& title, int milliseconds)
 
 juce::Rectangle<int> VirtualDisplay::geometry (const juce::String& windowId) const
 {
-    Connection connection (displayName);
+    XConnection connection (displayName);
 
     if (connection.display == nullptr)
         return {};
@@ -183,7 +185,7 @@ juce::Rectangle<int> VirtualDisplay::waitForGeometry (const juce::String& window
 
 void VirtualDisplay::close (const juce::String& windowId) const
 {
-    Connection connection (displayName);
+    XConnection connection (displayName);
 
     if (connection.display == nullptr)
         return;
@@ -203,7 +205,7 @@ void VirtualDisplay::close (const juce::String& windowId) const
 
 juce::StringArray VirtualDisplay::stackingOrder() const
 {
-    Connection connection (displayName);
+    XConnection connection (displayName);
     juce::StringArray order;
 
     if (connection.display == nullptr)
@@ -227,10 +229,9 @@ juce::StringArray VirtualDisplay::stackingOrder() const
 
 //==============================================================================
 WindowMaps::WindowMaps (const VirtualDisplay& display)
+    : connection (std::make_unique<XConnection> (display.name()))
 {
-    XSetErrorHandler (ignoreErrors);
-    auto* x = XOpenDisplay (display.name().toRawUTF8());
-    connection = x;
+    auto* x = connection->display;
 
     if (x == nullptr)
         return;
@@ -240,15 +241,11 @@ WindowMaps::WindowMaps (const VirtualDisplay& display)
     XSync (x, False);
 }
 
-WindowMaps::~WindowMaps()
-{
-    if (connection != nullptr)
-        XCloseDisplay (static_cast<::Display*> (connection));
-}
+WindowMaps::~WindowMaps() = default;
 
 void WindowMaps::read()
 {
-    auto* x = static_cast<::Display*> (connection);
+    auto* x = connection->display;
 
     while (x != nullptr && XPending (x) > 0)
     {

@@ -11,6 +11,8 @@
 namespace ovra::test
 {
 
+struct XConnection;
+
 /** An X server of the test's own (Xvfb) with one screen, and the means to look at and drive the windows
     on it as a user would: through xdotool, and through plain X requests where xdotool has no command.
 
@@ -83,7 +85,7 @@ public:
 private:
     void read();
 
-    void* connection = nullptr;             // the ::Display of its own connection
+    std::unique_ptr<XConnection> connection;
     std::map<unsigned long, juce::Rectangle<int>> boundsOf;
     std::vector<Mapped> mapped;
 
