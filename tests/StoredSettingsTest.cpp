@@ -543,6 +543,23 @@ TEST_P (SettingsRights, AreTheOwnersToReadAndWriteAndAReplacedFileKeepsItsOwn)
 
 INSTANTIATE_TEST_SUITE_P (Cases, SettingsRights, ::testing::ValuesIn (rightsCases), ovra::test::ByIndex());
 
+// A home shared by a group through its set-group-ID bit: the folder made takes the bit from it, and
+// keeps it when its owner's rights are given back.
+TEST (SaveSettings, AFolderMadeInASetGroupIdHomeKeepsTheBit)
+{
+    for (const mode_t mask : { 022, 0222 })
+    {
+        HomeSettings s;
+        ASSERT_EQ (::chmod (s.home.path().getFullPathName().toRawUTF8(), 02755), 0);
+
+        const UseUmask umask (mask);
+        auto settings = ovra::stored::open (s.options);
+        settings->setValue ("skin", "0");
+        EXPECT_TRUE (ovra::stored::save (*settings).wasOk()) << std::oct << "umask " << mask;
+        EXPECT_EQ (ovra::test::modeOf (s.folder()), 02755) << std::oct << "umask " << mask << ": " << ovra::test::modeOf (s.folder());
+    }
+}
+
 TEST (SaveSettings, RootSavingAUsersFileLeavesItTheUsers)
 {
     if (::geteuid() != 0)

@@ -895,12 +895,21 @@ INSTANTIATE_TEST_SUITE_P (Cases, WindowSavingAsAUser, ::testing::ValuesIn (saveC
 
 namespace
 {
+    enum class SwappedIn
+    {
+        linkToAFile,        // a link to a file of root's
+        linkToAFolder,      // a link to a folder of root's
+        folder              // a folder of root's itself, moved there
+    };
+
     struct SwapCase
     {
         const char* what;
-        bool toAFolder;         // what the link leads to: a folder of root's (0700), else a file of root's (0600)
+        SwappedIn swappedIn;
+        mode_t mode;            // of root's file or folder
+        const char* umask;      // the application's
         int exitCode;
-        const char* errors;     // standard error, with HOME for the home folder's path
+        const char* errors;     // standard error, with HOME for the home folder's path and @ for the first save's line
     };
 
     const char* const replacedAsMade = "ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: "
@@ -908,10 +917,13 @@ namespace
 
     const SwapCase swapCases[] {
         // The closing save tries again, and finds no folder at all.
-        { "a link to a file of root's", false, 1,
+        { "a link to a file of root's", SwappedIn::linkToAFile, 0600, "022", 1,
           "@ovra-vandrel: cannot save the settings to HOME/SORVENT/OVRA VANDREL.settings: HOME/SORVENT is not a folder; it was left alone\n" },
         // The closing save takes it as a SORVENT that was there already, which a link to a folder may be.
-        { "a link to a folder of root's", true, 0, "@" },
+        { "a link to a folder of root's", SwappedIn::linkToAFolder, 0700, "022", 0, "@" },
+        // Under a umask that takes the owner's rights the folder made needs its mode set; one of root's
+        // with the same permission bits, but sticky, is not the folder made.
+        { "a sticky folder of root's, under umask 0222", SwappedIn::folder, 01555, "0222", 0, "@" },
     };
 
     void PrintTo (const SwapCase& c, std::ostream* os)      { *os << c.what; }
@@ -922,9 +934,10 @@ namespace
 
 // Root runs the window with a user's home folder, as sudo -E or su without "-" leave it. A library
 // preloaded into the application holds it just after it has made SORVENT for its first save; the
-// home's owner then moves the new folder away and puts a link in its place. The rights of what the
-// link leads to stay as they were, and the save fails and says why.
-TEST_P (WindowAsRootInAUsersHome, ChangesNothingThatALinkPutInPlaceOfTheNewFolderLeadsTo)
+// home's owner then moves the new folder away and puts something of root's, or a link to it, in its
+// place. The rights of what stands there, or what the link leads to, stay as they were, and the save
+// fails and says why.
+TEST_P (WindowAsRootInAUsersHome, ChangesNothingPutInPlaceOfTheNewFolder)
 {
     const auto& c = GetParam();
 
@@ -936,17 +949,15 @@ TEST_P (WindowAsRootInAUsersHome, ChangesNothingThatALinkPutInPlaceOfTheNewFolde
     ASSERT_TRUE (home.createDirectory());
     ASSERT_EQ (::chown (home.getFullPathName().toRawUTF8(), 65534, 65534), 0);
 
-    ASSERT_TRUE (c.toAFolder ? roots.createDirectory().wasOk() : roots.replaceWithText ("root's own"));
-
-    const mode_t rootsMode = c.toAFolder ? 0700 : 0600;
-    ASSERT_EQ (::chmod (roots.getFullPathName().toRawUTF8(), rootsMode), 0);
+    ASSERT_TRUE (c.swappedIn == SwappedIn::linkToAFile ? roots.replaceWithText ("root's own") : roots.createDirectory().wasOk());
+    ASSERT_EQ (::chmod (roots.getFullPathName().toRawUTF8(), c.mode), 0);
     ASSERT_TRUE ((control / "folder.armed").create());
 
     auto options = app();
     options.environment["HOME"] = home.getFullPathName().toStdString();
     options.workingDirectory = temp.path();
 
-    Process process (ovra::test::withHooks (control.path(), options));
+    Process process (ovra::test::underUmask (c.umask, ovra::test::withHooks (control.path(), options)));
     const auto id = waitForWindow (process);
     ASSERT_TRUE (id.isNotEmpty()) << process.errors();
 
@@ -956,7 +967,12 @@ TEST_P (WindowAsRootInAUsersHome, ChangesNothingThatALinkPutInPlaceOfTheNewFolde
     // What the home's owner may do in it.
     const auto sorvent = home.getChildFile ("SORVENT");
     ASSERT_EQ (::rename (sorvent.getFullPathName().toRawUTF8(), home.getChildFile ("moved").getFullPathName().toRawUTF8()), 0);
-    ASSERT_EQ (::symlink (roots.getFullPathName().toRawUTF8(), sorvent.getFullPathName().toRawUTF8()), 0);
+
+    if (c.swappedIn == SwappedIn::folder)
+        ASSERT_EQ (::rename (roots.getFullPathName().toRawUTF8(), sorvent.getFullPathName().toRawUTF8()), 0);
+    else
+        ASSERT_EQ (::symlink (roots.getFullPathName().toRawUTF8(), sorvent.getFullPathName().toRawUTF8()), 0);
+
     ASSERT_TRUE ((control / "folder.go").create());
 
     display.close (id);
@@ -964,9 +980,10 @@ TEST_P (WindowAsRootInAUsersHome, ChangesNothingThatALinkPutInPlaceOfTheNewFolde
 
     EXPECT_EQ (process.exitCode(), c.exitCode);
     EXPECT_EQ (process.errors(), juce::String (c.errors).replace ("@", replacedAsMade).replace ("HOME", home.getFullPathName()));
-    EXPECT_EQ (ovra::test::modeOf (roots), rootsMode) << std::oct << ovra::test::modeOf (roots);
 
-    EXPECT_EQ (c.toAFolder ? juce::String ("root's own") : roots.loadFileAsString(), "root's own");
+    const auto swapped = c.swappedIn == SwappedIn::folder ? sorvent : roots;
+    EXPECT_EQ (ovra::test::modeOf (swapped), c.mode) << std::oct << ovra::test::modeOf (swapped);
+    EXPECT_EQ (c.swappedIn == SwappedIn::linkToAFile ? roots.loadFileAsString() : juce::String ("root's own"), "root's own");
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, WindowAsRootInAUsersHome, ::testing::ValuesIn (swapCases), ovra::test::ByIndex());

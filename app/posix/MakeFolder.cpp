@@ -21,13 +21,15 @@ namespace
     }
 
     /** Whether what fstat() describes can be the folder that mkdir just made with mode 0777 under this
-        umask: a folder of this process's user with exactly that mode. Anything that the parent's owner
-        could have put in its place is theirs, or else a folder of this user's whose mode then changes
-        in nothing but this user's own rights.
+        umask, in a parent with this mode: a folder of this process's user with exactly that mode, the
+        parent's set-group-ID bit included (which the folder takes from it). Anything that the
+        parent's owner could have put in its place is theirs, or else a folder of this user's whose
+        mode then changes in nothing but this user's own rights.
     */
-    bool isFolderJustMade (const struct stat& info, mode_t mask)
+    bool isFolderJustMade (const struct stat& info, mode_t mask, mode_t parentMode)
     {
-        return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0777) == (0777 & ~mask);
+        const auto made = (mode_t) ((0777 & ~mask) | (parentMode & S_ISGID));
+        return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == made;
     }
 
     /** Gives the folder that was just made in `parent` its mode, on that folder alone. */
@@ -35,15 +37,18 @@ namespace
     {
         // Looked at anew, not followed if it is a link: it may no longer be the folder made.
         const Descriptor made { ::openat (parent, name.toRawUTF8(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
-        struct stat info {};
+        struct stat info {}, parentInfo {};
 
-        if (! made.isValid() || ::fstat (made.get(), &info) != 0 || ! isFolderJustMade (info, mask))
+        if (! made.isValid() || ::fstat (made.get(), &info) != 0 || ::fstat (parent, &parentInfo) != 0
+            || ! isFolderJustMade (info, mask, parentInfo.st_mode))
             return juce::Result::fail (folder.getFullPathName() + " was replaced by something else as it was made; "
                                                                   "what stands there was left alone");
 
-        const auto wanted = (mode_t) ((0777 & ~mask) | 0700);
+        // The owner's rights back, and the set-group-ID bit kept, so that what the folder holds keeps
+        // taking the shared group of a home that has it.
+        const auto wanted = (mode_t) ((info.st_mode & 07777) | 0700);
 
-        if ((info.st_mode & 0777) == wanted)
+        if ((info.st_mode & 07777) == wanted)
             return juce::Result::ok();
 
         // fchmod() takes no O_PATH descriptor; its entry in /proc leads to the folder itself, whatever
