@@ -210,11 +210,14 @@ namespace
     {
         const char* what;
         bool named;         // HOME names a folder that does not exist; else there is no home folder at all
+        const char* cache;  // XDG_CACHE_HOME, with @ for the missing home folder; nullptr: unset
     };
 
     const MissingHomeCase missingHomes[] {
-        { "a home folder that does not exist", true },
-        { "no home folder at all",             false },
+        { "a home folder that does not exist",                   true,  nullptr },
+        { "no home folder at all",                               false, nullptr },
+        { "a cache folder named in a home that does not exist",  true,  "@/.cache" },
+        { "a relative cache folder",                             true,  "cache" },
     };
 
     void PrintTo (const MissingHomeCase& c, std::ostream* os)  { *os << c.what; }
@@ -224,7 +227,8 @@ namespace
 
 // The framework asks gsettings (and dconf) for the display's scale, a snapshot too. With no runtime
 // folder named, their settings store would make "~/.cache/dconf", the home folder and its parents
-// on the way, or ".cache" in the working folder when there is no home folder.
+// on the way (or those of a cache folder named in it), or ".cache" in the working folder when there is
+// no home folder (or the cache folder's name there when it is relative).
 TEST_P (MissingHomeAtStart, IsMadeByNothingThatTheApplicationStarts)
 {
     if (! desktopSettingsProgramsAreHere())
@@ -248,11 +252,15 @@ TEST_P (MissingHomeAtStart, IsMadeByNothingThatTheApplicationStarts)
         options = database.applyTo (options);
     }
 
+    if (GetParam().cache != nullptr)
+        options.environment["XDG_CACHE_HOME"] = juce::String (GetParam().cache).replace ("@", gone.getChildFile ("home").getFullPathName()).toStdString();
+
     const auto outcome = ovra::test::run (options);
     EXPECT_EQ (outcome.exitCode, 0) << outcome.errors;
     EXPECT_TRUE (work.getChildFile ("v.png").existsAsFile());
     EXPECT_FALSE (gone.exists());
     EXPECT_FALSE (work.getChildFile (".cache").exists());
+    EXPECT_FALSE (work.getChildFile ("cache").exists());
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, MissingHomeAtStart, ::testing::ValuesIn (missingHomes), ovra::test::ByIndex());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,20 +60,28 @@ void settle()
 
 void keepDesktopSettingsOutOfAMissingHome()
 {
-    const auto named = [] (const char* variable)
+    // A runtime folder that is named has been found fit (see handover::settleRuntimeVariable): the
+    // store's files go there.
+    if (const auto* runtime = std::getenv ("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] != '\0')
+        return;
+
+    // Else they go in the cache folder, made with every folder on its way: it must stand in a folder
+    // that is there. A relative one would be made in the working folder.
+    const auto* cacheVariable = std::getenv ("XDG_CACHE_HOME");
+    const auto* homeVariable = std::getenv ("HOME");
+    const auto cache = cacheVariable != nullptr && cacheVariable[0] != '\0' ? std::string (cacheVariable)
+                     : isUsable (homeVariable) ? std::string (homeVariable) + "/.cache"
+                                               : std::string();
+
+    if (! cache.empty() && cache.front() == '/')
     {
-        const auto* value = std::getenv (variable);
-        return value != nullptr && value[0] != '\0';
-    };
+        const auto slash = cache.find_last_of ('/');
+        const auto parent = slash == 0 ? std::string ("/") : cache.substr (0, slash);
+        struct stat info {};
 
-    if (named ("XDG_RUNTIME_DIR") || named ("XDG_CACHE_HOME"))
-        return;
-
-    struct stat info {};
-    const auto* home = std::getenv ("HOME");
-
-    if (isUsable (home) && ::stat (home, &info) == 0 && S_ISDIR (info.st_mode))
-        return;
+        if (::stat (parent.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+            return;
+    }
 
     ::setenv ("DCONF_PROFILE", "/dev/null", 1);
 }

@@ -40,11 +40,13 @@ void settle();
 
 /** Keeps the programs that the framework starts (gsettings, and dconf where it is installed, asked for
     the display's scale even by a snapshot) from making a home folder that does not exist. Without a
-    runtime folder (XDG_RUNTIME_DIR) or a cache folder (XDG_CACHE_HOME) named, their settings store
-    keeps its runtime files in "~/.cache/dconf", and makes every folder on the way: the home folder and
-    its parents when it does not exist, ".cache" in the working folder when there is none. There, and
-    only there, the store is given an empty profile (DCONF_PROFILE=/dev/null): they read the settings'
-    defaults, as they would find them in a home that holds nothing, and make nothing.
+    runtime folder (XDG_RUNTIME_DIR) named, their settings store keeps its runtime files in the cache
+    folder (XDG_CACHE_HOME, else "~/.cache"), and makes every folder on the way: the home folder and
+    its parents when it does not exist, or any folder on the way to a cache folder named there, or
+    ".cache" in the working folder when there is no home folder or the cache folder is relative. When
+    the cache folder is not absolute or its parent is not there, and only then, the store is given an
+    empty profile (DCONF_PROFILE=/dev/null): they read the settings' defaults, as they would find them
+    in a home that holds nothing, and make nothing.
     Call it once, in main, after settle() and after XDG_RUNTIME_DIR is settled, before the framework starts.
 */
 void keepDesktopSettingsOutOfAMissingHome();
