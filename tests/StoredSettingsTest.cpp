@@ -560,6 +560,24 @@ TEST (SaveSettings, AFolderMadeInASetGroupIdHomeKeepsTheBit)
     }
 }
 
+// A default ACL on the home folder gives the folder made its permission bits in place of the umask.
+TEST (SaveSettings, AFolderMadeUnderADefaultAclIsTakenForTheOneMade)
+{
+    HomeSettings s;
+    ovra::test::Process::Options setfacl;
+    setfacl.command = { "/usr/bin/setfacl", "-d", "-m", "u::rwx,g::r-x,o::r-x", s.home.path().getFullPathName() };
+
+    if (! juce::File (setfacl.command[0]).existsAsFile() || ovra::test::run (setfacl).exitCode != 0)
+        GTEST_SKIP() << "needs setfacl and a file system with ACLs";
+
+    const UseUmask umask (077);
+    auto settings = ovra::stored::open (s.options);
+    settings->setValue ("skin", "0");
+    const auto saved = ovra::stored::save (*settings);
+    EXPECT_TRUE (saved.wasOk()) << saved.getErrorMessage();
+    EXPECT_EQ (ovra::test::modeOf (s.folder()), 0755) << std::oct << ovra::test::modeOf (s.folder());
+}
+
 TEST (SaveSettings, RootSavingAUsersFileLeavesItTheUsers)
 {
     if (::geteuid() != 0)

@@ -767,7 +767,26 @@ namespace
         const char* errors;         // standard error, with HOME for the home folder's path
         const char* left;           // every name under the home folder afterwards, sorted, joined by "|"
         mode_t folderMode, fileMode;    // of ~/SORVENT and the settings file afterwards, when there are any
+        bool procHidden = false;        // run where /proc cannot be read (a chroot or sandbox without it)
     };
+
+    /** The command to put before a program's to run it where /proc is an empty folder, in a mount
+        namespace of its own; empty when that cannot be done here (not root, or no mount namespaces).
+    */
+    juce::StringArray withProcHidden()
+    {
+        const juce::StringArray command { "/usr/bin/unshare", "-m", "/bin/sh", "-c", "mount -t tmpfs none /proc && exec \"$@\"", "sh" };
+
+        static const bool can = [&command]
+        {
+            Process::Options probe;
+            probe.command = command;
+            probe.command.add ("/bin/true");
+            return ::geteuid() == 0 && ovra::test::run (probe).exitCode == 0;
+        }();
+
+        return can ? command : juce::StringArray();
+    }
 
     const char* const madeBoth = "SORVENT|SORVENT/OVRA VANDREL.settings";
 
@@ -779,6 +798,10 @@ namespace
         // The program's own folder and file stay its own to write, whatever the umask takes away.
         { "a umask that takes the owner's own rights", Home::writable, "0222", noFile, 0, "0", "", madeBoth, 0755, 0644 },
         { "a umask that takes every right",            Home::writable, "0777", noFile, 0, "0", "", madeBoth, 0700, 0600 },
+        // Where /proc cannot be read, the umask is the one noted at start, and the owner's rights come
+        // back through the folder's descriptor.
+        { "a umask that takes the owner's own rights, without /proc", Home::writable, "0222", noFile, 0, "0", "", madeBoth,
+          0755, 0644, true },
 
         // A file replaced keeps its rights, but always its owner's right to read it: one that they
         // could not read is kept aside at start, once, and what replaces it is read at the next.
@@ -805,6 +828,9 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
 
     if (nobody.isEmpty())
         GTEST_SKIP() << "needs root and setpriv to run the application as another user";
+
+    if (c.procHidden && withProcHidden().isEmpty())
+        GTEST_SKIP() << "needs root and a mount namespace to hide /proc";
 
     // Root may write anywhere: the user here is nobody, with a home and a runtime folder as the case says.
     ovra::test::TempFolder temp;
@@ -855,7 +881,8 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
     options.environment["XDG_RUNTIME_DIR"] = runtimeFolder.getFullPathName().toStdString();
     options.workingDirectory = runtimeFolder;
 
-    Process process (ovra::test::underUmask (c.umask, ovra::test::runThrough (nobody, ovra::test::withHooks (hooks, options))));
+    const auto asTheUser = ovra::test::runThrough (nobody, ovra::test::withHooks (hooks, options));
+    Process process (ovra::test::underUmask (c.umask, c.procHidden ? ovra::test::runThrough (withProcHidden(), asTheUser) : asTheUser));
     const auto id = waitForWindow (process);
     ASSERT_TRUE (id.isNotEmpty()) << process.errors();
 

@@ -1,7 +1,6 @@
 #include "app/posix/MakeFolder.h"
 
 #include "app/posix/Descriptor.h"
-#include "app/posix/FileRights.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,39 +19,47 @@ namespace
         return juce::Result::fail (std::strerror (errorNumber));
     }
 
-    /** Whether what fstat() describes can be the folder that mkdir just made with mode 0777 under this
-        umask, in a parent with this mode: a folder of this process's user with exactly that mode, the
-        parent's set-group-ID bit included (which the folder takes from it). Anything that the
-        parent's owner could have put in its place is theirs, or else a folder of this user's whose
-        mode then changes in nothing but this user's own rights.
+    /** Whether what fstat() describes can be the folder that mkdir just made in a parent with this
+        mode: a folder of this process's user, with no special bit but the set-group-ID bit that it
+        takes from its parent. Its permission bits are the umask's, or a default ACL's of the parent.
+        What the parent's owner could put in its place is theirs, or else a folder of this user's (of
+        root's, when root runs the program in their home) whose mode then changes in nothing but this
+        user's own rights.
     */
-    bool isFolderJustMade (const struct stat& info, mode_t mask, mode_t parentMode)
+    bool isFolderJustMade (const struct stat& info, mode_t parentMode)
     {
-        const auto made = (mode_t) ((0777 & ~mask) | (parentMode & S_ISGID));
-        return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07777) == made;
+        return S_ISDIR (info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 07000) == (parentMode & S_ISGID);
     }
 
-    /** Gives the folder that was just made in `parent` its mode, on that folder alone. */
-    juce::Result settle (int parent, const juce::String& name, const juce::File& folder, mode_t mask)
+    /** Gives the folder that was just made in `parent` its owner's rights, on that folder alone. */
+    juce::Result settle (int parent, const juce::String& name, const juce::File& folder)
     {
-        // Looked at anew, not followed if it is a link: it may no longer be the folder made.
-        const Descriptor made { ::openat (parent, name.toRawUTF8(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
+        // Looked at anew, not followed if it is a link: it may no longer be the folder made. Opened to
+        // be read where its owner may read it, so that its mode changes through the descriptor; else
+        // (under a umask such as 0777) as a path alone, whose mode changes through its entry in /proc.
+        Descriptor made { ::openat (parent, name.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
+        const auto readable = made.isValid();
+
+        if (! readable && errno == EACCES)
+            made = Descriptor { ::openat (parent, name.toRawUTF8(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) };
+
         struct stat info {}, parentInfo {};
 
         if (! made.isValid() || ::fstat (made.get(), &info) != 0 || ::fstat (parent, &parentInfo) != 0
-            || ! isFolderJustMade (info, mask, parentInfo.st_mode))
+            || ! isFolderJustMade (info, parentInfo.st_mode))
             return juce::Result::fail (folder.getFullPathName() + " was replaced by something else as it was made; "
                                                                   "what stands there was left alone");
 
-        // The owner's rights back, and the set-group-ID bit kept, so that what the folder holds keeps
-        // taking the shared group of a home that has it.
+        // The owner's rights back, which mkdir takes away with the umask (0222 would leave it 0555); the
+        // set-group-ID bit kept, so that what the folder holds keeps taking a shared home's group.
         const auto wanted = (mode_t) ((info.st_mode & 07777) | 0700);
 
         if ((info.st_mode & 07777) == wanted)
             return juce::Result::ok();
 
-        // fchmod() takes no O_PATH descriptor; its entry in /proc leads to the folder itself, whatever
-        // now stands at its name.
+        if (readable)
+            return ::fchmod (made.get(), wanted) == 0 ? juce::Result::ok() : failure (errno);
+
         const auto self = "/proc/self/fd/" + std::to_string (made.get());
         return ::chmod (self.c_str(), wanted) == 0 ? juce::Result::ok() : failure (errno);
     }
@@ -70,10 +77,8 @@ juce::Result makeFolder (const juce::File& folder)
         return errno == ENOENT ? juce::Result::fail (parent.getFullPathName() + " does not exist, and is not made")
                                : failure (errno);
 
-    const auto mask = currentUmask();
-
     if (::mkdirat (parentFolder.get(), name.toRawUTF8(), 0777) == 0)
-        return settle (parentFolder.get(), name, folder, mask);
+        return settle (parentFolder.get(), name, folder);
 
     if (errno != EEXIST)
         return failure (errno);
