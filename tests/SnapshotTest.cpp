@@ -716,6 +716,31 @@ INSTANTIATE_TEST_SUITE_P (Signals, SnapshotInterrupted,
                                              InterruptingSignal { "SIGHUP", SIGHUP }),
                           [] (const auto& row) { return std::string (row.param.name); });
 
+// Two signals while the export makes its temporary file, before its name is known: the process ends
+// by the first, as it would have without the file, once the file is gone.
+TEST (SnapshotInterruptedTwice, TwoSignalsAsTheFileIsMadeEndItByTheFirst)
+{
+    Installation installation;
+    const auto& home = installation.home();
+    const auto shots = home.getChildFile ("shots");
+    ASSERT_TRUE (shots.createDirectory());
+
+    ovra::test::TempFolder control;
+    ASSERT_TRUE ((control / "temporary-file.armed").create());
+
+    ovra::test::Process process (ovra::test::withHooks (control.path(), ovra::test::launch (home, { "--snapshot", "shots/vandrel.png" })));
+    ASSERT_TRUE (ovra::test::waitForFile (control / "temporary-file.held", 20000)) << process.errors();
+
+    // Both wait for the file's name; were they pending together, the lower number comes first.
+    ASSERT_EQ (::kill (process.processId(), SIGHUP), 0);
+    ASSERT_EQ (::kill (process.processId(), SIGTERM), 0);
+    ASSERT_TRUE ((control / "temporary-file.go").create());
+    ASSERT_TRUE (process.waitForExit (20000));
+
+    EXPECT_EQ (process.endingSignal(), SIGHUP) << "exit code " << process.exitCode() << "; " << process.errors();
+    EXPECT_EQ (ovra::test::temporaryFilesIn (shots).joinIntoString (" "), "");
+}
+
 // A closed terminal just after a kill: a library preloaded into the export holds it as it flushes its
 // first image, and slows the removal of the temporary file, so that the second signal comes on the
 // very thread whose handler is removing the file. It waits there until the process has ended by the

@@ -743,6 +743,81 @@ TEST_P (WindowSecondSignal, JustAsTheClosingSaveHasMadeItsFileEndsTheProcessAndL
 
 INSTANTIATE_TEST_SUITE_P (Cases, WindowSecondSignal, ::testing::ValuesIn (secondSignalCases), ovra::test::ByIndex());
 
+namespace
+{
+    /** Waits until this signal is no longer pending on the thread: it has been taken, its handler run
+        or running. False after the time given.
+    */
+    bool waitUntilTaken (pid_t pid, pid_t thread, int signalNumber, int milliseconds)
+    {
+        const juce::File status ("/proc/" + juce::String (pid) + "/task/" + juce::String (thread) + "/status");
+        const auto bit = (juce::uint64) 1 << (signalNumber - 1);
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        for (;;)
+        {
+            const auto pending = status.loadFileAsString().fromFirstOccurrenceOf ("SigPnd:", false, false).trim()
+                                       .upToFirstOccurrenceOf ("\n", false, false).getHexValue64();
+
+            if ((pending & (juce::uint64) bit) == 0)
+                return true;
+
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                return false;
+
+            juce::Thread::sleep (5);
+        }
+    }
+
+    /** A thread of the process other than its main one. */
+    pid_t anotherThreadOf (pid_t pid)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/task"), false, "*",
+                                                                 juce::File::findDirectories))
+            if (const auto thread = (pid_t) entry.getFile().getFileName().getIntValue(); thread != pid)
+                return thread;
+
+        return 0;
+    }
+}
+
+// The window's save 3 s after the start is held as it flushes its temporary file. SIGHUP on the
+// timer thread asks the window to quit; a second one there takes the file over, removes it, and is slow
+// to end the process (the preloaded hooks hold it just after the removal). The save, let go, finds its
+// file gone; were it to go on, the window would quit and make the closing save's file, whose guard that
+// handler's end would undo, leaving the file. The process ends by SIGHUP and leaves nothing.
+TEST_F (WindowTest, AHandlerThatRemovedTheFileEndsTheProcessBeforeAnotherFileIsMade)
+{
+    ovra::test::TempFolder control;
+    ASSERT_TRUE ((control / "flush.armed").create());
+
+    auto process = std::make_unique<Process> (ovra::test::withHooks (control.path(), app()));
+    const auto pid = process->processId();
+    ASSERT_TRUE (waitForWindow (*process).isNotEmpty()) << process->errors();
+    ASSERT_TRUE (ovra::test::waitForFile (control / "flush.held", 10000)) << process->errors();
+    const auto temporary = juce::File ((control / "flush.held").loadFileAsString());
+
+    const auto timerThread = anotherThreadOf (pid);
+    ASSERT_NE (timerThread, 0);
+    ASSERT_TRUE ((control / "temporary-file.armed").create());
+    ASSERT_TRUE ((control / "removal.armed").create());
+
+    ASSERT_EQ (::syscall (SYS_tgkill, pid, timerThread, SIGHUP), 0);
+    ASSERT_TRUE (waitUntilTaken (pid, timerThread, SIGHUP, 5000));
+    ASSERT_EQ (::syscall (SYS_tgkill, pid, timerThread, SIGHUP), 0);
+    ASSERT_TRUE (ovra::test::waitForFile (control / "removal.held", 10000)) << "the second SIGHUP's handler removes the file";
+
+    ASSERT_TRUE ((control / "flush.go").create());
+    ovra::test::waitForFile (control / "temporary-file.held", 2000);
+    ASSERT_TRUE ((control / "removal.go").create());
+    ASSERT_TRUE ((control / "temporary-file.go").create());
+    ASSERT_TRUE (process->waitForExit (20000));
+
+    EXPECT_EQ (process->endingSignal(), SIGHUP) << "exit code " << process->exitCode() << "; " << process->errors();
+    EXPECT_FALSE ((control / "temporary-file.held").exists()) << "no other temporary file was made";
+    EXPECT_EQ (ovra::test::temporaryFilesIn (temporary.getParentDirectory()).joinIntoString (" "), "");
+}
+
 //==============================================================================
 namespace
 {

@@ -53,6 +53,19 @@ namespace
             && handling.sa_handler != SIG_DFL && handling.sa_handler != SIG_IGN;
     }
 
+    void pauseAMillisecond()
+    {
+        timespec pause { 0, 1000 * 1000 };
+        ::nanosleep (&pause, nullptr);
+    }
+
+    /** For a thread that finds that a handler has taken the file over: that handler ends the process. */
+    [[noreturn]] void waitForTheEnd()
+    {
+        for (;;)
+            pauseAMillisecond();
+    }
+
     /** Takes the file over, removes it and ends the process by this signal's default action, as it
         would have ended without the file. Called from a handler, or by the thread that made the file
         with the ending signals held back: never while another call of it runs on the same thread, so
@@ -71,10 +84,7 @@ namespace
         {
             // Another thread is removing it: the process must not end before the file is gone.
             while (phase.load() == removing)
-            {
-                timespec pause { 0, 1000 * 1000 };
-                ::nanosleep (&pause, nullptr);
-            }
+                pauseAMillisecond();
         }
 
         struct sigaction byDefault {};
@@ -106,8 +116,10 @@ namespace
         }
 
         // Noted first, then the phase looked at: either this handler finds the name known, or the
-        // thread that makes the file finds the signal noted when it has the name (or both).
-        deferredSignal.store (signalNumber);
+        // thread that makes the file finds the signal noted when it has the name (or both). The first
+        // signal noted is the one that ends the process, as it would have without the file.
+        auto noneNoted = 0;
+        deferredSignal.compare_exchange_strong (noneNoted, signalNumber);
 
         if (phase.load() == making)
             return;
@@ -273,7 +285,11 @@ void GuardedTemporaryFile::release()
 
     // The signals first, so that no handler runs once the path has gone.
     giveSignalsBack();
-    phase = none;
+
+    // A handler that has taken the file over ends the process once the file is gone. Nothing of this
+    // thread goes on meanwhile: the end of that handler would undo the guard of the next file made.
+    if (auto expected = (int) guarding; ! phase.compare_exchange_strong (expected, none))
+        waitForTheEnd();
 }
 
 } // namespace ovra::signals

@@ -24,7 +24,9 @@ namespace ovra::signals
     one, the process ends only once the file is gone: the first handler removes it and every other one
     waits for that, and on one thread the others wait until the handler that runs has ended the process.
     A signal that comes while the file is being made, its name not yet known, is left to the thread that
-    makes it, which removes the file and ends the process by that signal as soon as it has the name.
+    makes it, which removes the file and ends the process by that signal (the first, when more come) as
+    soon as it has the name. And once a handler has taken the file over, the thread that made it goes
+    no further than the end of its rename, or of this object, until the process has ended.
 
     A handler found in place that runs only once (SA_RESETHAND, as QuitRequests' request to quit)
     still gets the first signal of its kind and ends nothing; a second one, which would have met the

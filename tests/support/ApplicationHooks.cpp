@@ -12,6 +12,8 @@
 //   "folder.go"), just after it is made;
 // - "removal.slow": an unlink of a ".vandrel-" file (a signal handler's, as a rule) first writes the
 //   id of the thread that calls it to "removing", then waits 300 ms;
+// - "removal.armed": the next unlink of a ".vandrel-" file removes it, then writes its path to
+//   "removal.held" and waits until the test makes "removal.go", as a removal that is slow to return;
 // - "umask.watch": every umask() that the application calls while it runs more than one thread is
 //   noted, a line each, in "umask.calls".
 // Only the application is watched: the programs that it starts inherit the library too.
@@ -90,14 +92,12 @@ namespace
         while (::nanosleep (&left, &left) != 0 && errno == EINTR) {}
     }
 
-    /** Tells the test that the application is at this point, then waits for the test to let it go. */
-    void holdAt (const char* point, const char* what)
+    /** Tells the test that the application is at this point, then waits for the test to let it go:
+        once, when the test has armed it. The names are the point's files: "<point>.armed", ".held"
+        and ".go" (no formatting, which is not safe in a signal handler).
+    */
+    void holdAt (const char* armed, const char* held, const char* go, const char* what)
     {
-        char armed[64], held[64], go[64];
-        std::snprintf (armed, sizeof (armed), "%s.armed", point);
-        std::snprintf (held, sizeof (held), "%s.held", point);
-        std::snprintf (go, sizeof (go), "%s.go", point);
-
         if (! exists (armed) || exists (held))
             return;
 
@@ -154,7 +154,7 @@ extern "C" int mkostemp (char* name, int flags)
     const auto savedErrno = errno;
 
     if (watching && fd >= 0 && std::strstr (name, "/.vandrel-") != nullptr)
-        holdAt ("temporary-file", name);
+        holdAt ("temporary-file.armed", "temporary-file.held", "temporary-file.go", name);
 
     errno = savedErrno;
     return fd;
@@ -170,7 +170,7 @@ extern "C" int fsync (int fd)
         std::snprintf (link, sizeof (link), "/proc/self/fd/%d", fd);
 
         if (::readlink (link, path, sizeof (path) - 1) > 0 && std::strstr (path, "/.vandrel-") != nullptr)
-            holdAt ("flush", path);
+            holdAt ("flush.armed", "flush.held", "flush.go", path);
     }
 
     return next (fd);
@@ -184,7 +184,7 @@ extern "C" int mkdirat (int folder, const char* name, mode_t mode)
     const auto savedErrno = errno;
 
     if (watching && result == 0 && std::strcmp (name, "SORVENT") == 0)
-        holdAt ("folder", name);
+        holdAt ("folder.armed", "folder.held", "folder.go", name);
 
     errno = savedErrno;
     return result;
@@ -194,14 +194,23 @@ extern "C" int unlink (const char* path)
 {
     static const auto next = real<int (*) (const char*)> ("unlink");
 
-    if (watching && std::strstr (path, "/.vandrel-") != nullptr && exists ("removal.slow"))
+    const auto temporary = watching && std::strstr (path, "/.vandrel-") != nullptr;
+
+    if (temporary && exists ("removal.slow"))
     {
         char tid[32];
         tell ("removing", decimal (tid, (long) ::syscall (SYS_gettid)));
         pause (300);
     }
 
-    return next (path);
+    const auto result = next (path);
+    const auto savedErrno = errno;
+
+    if (temporary)
+        holdAt ("removal.armed", "removal.held", "removal.go", path);
+
+    errno = savedErrno;
+    return result;
 }
 
 extern "C" mode_t umask (mode_t mask)
