@@ -716,28 +716,46 @@ INSTANTIATE_TEST_SUITE_P (Signals, SnapshotInterrupted,
                                              InterruptingSignal { "SIGHUP", SIGHUP }),
                           [] (const auto& row) { return std::string (row.param.name); });
 
+namespace
+{
+    /** An export with the test's hooks preloaded (support/ApplicationHooks.cpp), armed as a test says. */
+    class SnapshotInterruptedTwice : public ::testing::Test
+    {
+    protected:
+        Installation installation;
+        const juce::File shots = installation.home().getChildFile ("shots");
+        ovra::test::TempFolder control;
+
+        /** Starts the export once these files of the hooks are made, and waits until it is held at `heldAt`. */
+        std::unique_ptr<ovra::test::Process> startHeld (const juce::StringArray& armed, const juce::String& heldAt)
+        {
+            EXPECT_TRUE (shots.createDirectory());
+
+            for (const auto& name : armed)
+                EXPECT_TRUE ((control / name).create());
+
+            auto process = std::make_unique<ovra::test::Process> (ovra::test::withHooks (control.path(),
+                                                                      ovra::test::launch (installation.home(), { "--snapshot", "shots/vandrel.png" })));
+            EXPECT_TRUE (ovra::test::waitForFile (control / heldAt, 20000)) << process->errors();
+            return process;
+        }
+    };
+}
+
 // Two signals while the export makes its temporary file, before its name is known: the process ends
 // by the first, as it would have without the file, once the file is gone.
-TEST (SnapshotInterruptedTwice, TwoSignalsAsTheFileIsMadeEndItByTheFirst)
+TEST_F (SnapshotInterruptedTwice, TwoSignalsAsTheFileIsMadeEndItByTheFirst)
 {
-    Installation installation;
-    const auto& home = installation.home();
-    const auto shots = home.getChildFile ("shots");
-    ASSERT_TRUE (shots.createDirectory());
-
-    ovra::test::TempFolder control;
-    ASSERT_TRUE ((control / "temporary-file.armed").create());
-
-    ovra::test::Process process (ovra::test::withHooks (control.path(), ovra::test::launch (home, { "--snapshot", "shots/vandrel.png" })));
-    ASSERT_TRUE (ovra::test::waitForFile (control / "temporary-file.held", 20000)) << process.errors();
+    const auto process = startHeld ({ "temporary-file.armed" }, "temporary-file.held");
+    ASSERT_FALSE (HasFailure());
 
     // Both wait for the file's name; were they pending together, the lower number comes first.
-    ASSERT_EQ (::kill (process.processId(), SIGHUP), 0);
-    ASSERT_EQ (::kill (process.processId(), SIGTERM), 0);
+    ASSERT_EQ (::kill (process->processId(), SIGHUP), 0);
+    ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
     ASSERT_TRUE ((control / "temporary-file.go").create());
-    ASSERT_TRUE (process.waitForExit (20000));
+    ASSERT_TRUE (process->waitForExit (20000));
 
-    EXPECT_EQ (process.endingSignal(), SIGHUP) << "exit code " << process.exitCode() << "; " << process.errors();
+    EXPECT_EQ (process->endingSignal(), SIGHUP) << "exit code " << process->exitCode() << "; " << process->errors();
     EXPECT_EQ (ovra::test::temporaryFilesIn (shots).joinIntoString (" "), "");
 }
 
@@ -745,29 +763,20 @@ TEST (SnapshotInterruptedTwice, TwoSignalsAsTheFileIsMadeEndItByTheFirst)
 // first image, and slows the removal of the temporary file, so that the second signal comes on the
 // very thread whose handler is removing the file. It waits there until the process has ended by the
 // first, and nothing is left behind.
-TEST (SnapshotInterruptedTwice, ASecondSignalWhileTheFirstRemovesTheFileEndsNothingBeforeItIsGone)
+TEST_F (SnapshotInterruptedTwice, ASecondSignalWhileTheFirstRemovesTheFileEndsNothingBeforeItIsGone)
 {
-    Installation installation;
-    const auto& home = installation.home();
-    const auto shots = home.getChildFile ("shots");
-    ASSERT_TRUE (shots.createDirectory());
+    const auto process = startHeld ({ "flush.armed", "removal.slow" }, "flush.held");
+    ASSERT_FALSE (HasFailure());
 
-    ovra::test::TempFolder control;
-    ASSERT_TRUE ((control / "flush.armed").create());
-    ASSERT_TRUE ((control / "removal.slow").create());
-
-    ovra::test::Process process (ovra::test::withHooks (control.path(), ovra::test::launch (home, { "--snapshot", "shots/vandrel.png" })));
-    ASSERT_TRUE (ovra::test::waitForFile (control / "flush.held", 20000)) << process.errors();
-
-    ASSERT_EQ (::kill (process.processId(), SIGTERM), 0);
+    ASSERT_EQ (::kill (process->processId(), SIGTERM), 0);
     ASSERT_TRUE (ovra::test::waitForFile (control / "removing", 10000)) << "the signal's handler removes the file";
     const auto remover = (pid_t) (control / "removing").loadFileAsString().getIntValue();
-    ASSERT_EQ (::syscall (SYS_tgkill, process.processId(), remover, SIGHUP), 0);
+    ASSERT_EQ (::syscall (SYS_tgkill, process->processId(), remover, SIGHUP), 0);
 
     ASSERT_TRUE ((control / "flush.go").create());
-    ASSERT_TRUE (process.waitForExit (20000));
+    ASSERT_TRUE (process->waitForExit (20000));
 
-    EXPECT_EQ (process.endingSignal(), SIGTERM) << "exit code " << process.exitCode() << "; " << process.errors();
+    EXPECT_EQ (process->endingSignal(), SIGTERM) << "exit code " << process->exitCode() << "; " << process->errors();
     EXPECT_EQ (ovra::test::temporaryFilesIn (shots).joinIntoString (" "), "");
     EXPECT_EQ (shots.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0)
         << "no image was complete";
