@@ -13,6 +13,10 @@ VandrelApplication::Scaler::~Scaler() = default;
 
 void VandrelApplication::Scaler::resized()
 {
+    // No area, no scale (see Window::resized): the transform stays as it was, never singular.
+    if (getLocalBounds().isEmpty())
+        return;
+
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();
     const auto contentHeight = mainComponent.getHeight();

@@ -67,7 +67,9 @@ void VandrelApplication::Window::resized()
     if (applying || ! constructed)
         return;
 
-    if (auto* scaler = dynamic_cast<Scaler*> (getContentComponent()))
+    // A window with no area is none that the user sized: the framework reads the bounds of a native
+    // window that another program has destroyed as empty, when a move of it was still to be handled.
+    if (auto* scaler = dynamic_cast<Scaler*> (getContentComponent()); scaler != nullptr && ! scaler->getLocalBounds().isEmpty())
     {
         scale = ovra::fit::scaleToShow (scaler->getWidth(), scaler->getHeight(), scaler->mainComponent.getHeight());
         settings.setValue ("size", (double) scale);

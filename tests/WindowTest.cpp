@@ -1887,6 +1887,26 @@ TEST_F (WindowTest, ALaunchThatComesWhileTheWindowEndsOpensAWindowOfItsOwn)
     expectNoAssertions (*launch);
 }
 
+// Destroyed the moment it appears, while the framework has still to handle the window's moves: it
+// reads the gone window's bounds as empty, which is no size the user gave it. The size stored stays.
+TEST_F (WindowTest, AWindowDestroyedTheMomentItAppearsKeepsTheStoredSize)
+{
+    const auto file = ovra::test::settingsFile (installation.home());
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                       "  <VALUE name=\"skin\" val=\"1\"/>\n  <VALUE name=\"size\" val=\"1.5\"/>\n</PROPERTIES>\n"));
+
+    ovra::test::WindowMaps maps (display);
+    auto process = start();
+    const auto first = maps.waitFor (1, 10000);
+    ASSERT_FALSE (first.empty()) << process->errors();
+
+    display.xdotool ({ "windowclose", first.front().id });
+    ASSERT_TRUE (process->waitForExit (10000)) << "it went on without a window";
+    EXPECT_EQ (process->exitCode(), 0);
+    EXPECT_EQ (storedValue ("size"), "1.5");
+}
+
 TEST_F (WindowTest, AWindowDestroyedByAnotherClientEndsTheProcessAsACloseDoes)
 {
     auto process = start();
