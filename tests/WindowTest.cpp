@@ -907,6 +907,11 @@ TEST_P (WindowSavingAsAUser, SavesTheChoiceOrTellsOnceWhyNotAndEndsWithOne)
     if (c.procHidden && withProcHidden().isEmpty())
         GTEST_SKIP() << "needs root and a mount namespace to hide /proc";
 
+   #if VANDREL_ADDRESS_SANITIZER
+    if (c.procHidden)
+        GTEST_SKIP() << "the leak checker of the sanitized build needs /proc (the debug build runs this case)";
+   #endif
+
     // Root may write anywhere: the user here is nobody, with a home and a runtime folder as the case says.
     ovra::test::TempFolder temp;
     const auto home = c.home == Home::absent ? temp / "absent/home" : temp / "home";
